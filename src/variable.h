@@ -1,0 +1,118 @@
+// Variables: records, sets and scope chains, definition, export and the
+// expansion engine's entry points.
+#pragma once
+
+#include "hash.h"
+#include "make.h"
+
+// Order is the precedence of redefinitions.
+enum variable_origin {
+  o_default = 0, o_env, o_file, o_env_override, o_command, o_override, o_automatic, o_invalid
+};
+enum variable_flavor { f_bogus = 0, f_simple, f_recursive, f_append, f_conditional };
+enum variable_export { v_export = 0, v_noexport, v_ifset, v_default };
+
+struct variable {
+  char *name;
+  int length;
+  char *value;
+  floc fileinfo;
+  unsigned int recursive : 1;
+  unsigned int append : 1;
+  unsigned int conditional : 1;
+  unsigned int per_target : 1;
+  unsigned int special : 1;
+  unsigned int exportable : 1;
+  unsigned int expanding : 1;
+  unsigned int private_var : 1;
+  unsigned int exp_count : 15;
+  variable_flavor flavor;
+  variable_origin origin;
+  variable_export export_;  // "export" is a keyword
+};
+
+struct variable_set {
+  hash_table table;
+};
+
+struct variable_set_list {
+  variable_set_list *next;
+  variable_set *set;
+  int next_is_parent;
+};
+
+struct pattern_var {
+  pattern_var *next;
+  const char *suffix;
+  const char *target;
+  unsigned int len;
+  struct variable variable;
+};
+
+// One command-line variable assignment (most recent first).
+struct command_variable {
+  command_variable *next;
+  struct variable *variable;
+};
+
+extern variable_set_list *current_variable_set_list;
+extern variable_set global_variable_set;
+extern variable_set_list global_setlist;
+extern command_variable *command_variables;
+extern char *variable_buffer;
+extern int export_all_variables;
+
+#define define_variable(n, l, v, o, r) \
+  define_variable_in_set((n), (l), (v), (o), (r), current_variable_set_list->set, NILF)
+#define define_variable_cname(n, v, o, r) \
+  define_variable_in_set((n), (sizeof(n) - 1), (v), (o), (r), current_variable_set_list->set, NILF)
+#define define_variable_loc(n, l, v, o, r, f) \
+  define_variable_in_set((n), (l), (v), (o), (r), current_variable_set_list->set, (f))
+#define define_variable_global(n, l, v, o, r, f) \
+  define_variable_in_set((n), (l), (v), (o), (r), nullptr, (f))
+#define define_variable_for_file(n, l, v, o, r, f) \
+  define_variable_in_set((n), (l), (v), (o), (r), (f)->variables->set, NILF)
+#define undefine_variable_global(n, l, o) undefine_variable_in_set((n), (l), (o), nullptr)
+#define allocated_variable_expand(line) allocated_variable_expand_for_file((line), nullptr)
+#define recursively_expand(v) recursively_expand_for_file((v), nullptr)
+
+// ==== module: variable
+void init_hash_global_variable_set();
+variable *define_variable_in_set(const char *name, unsigned int length, const char *value, variable_origin origin, int recursive, variable_set *set, const floc *flocp);
+void undefine_variable_in_set(const char *name, unsigned int length, variable_origin origin, variable_set *set);
+variable *lookup_variable(const char *name, unsigned int length);
+variable *lookup_variable_in_set(const char *name, unsigned int length, const variable_set *set);
+void initialize_file_variables(file *f, int reading);
+variable_set_list *create_new_variable_set();
+variable_set_list *push_new_variable_scope();
+void pop_variable_scope();
+void free_variable_set(variable_set_list *list);
+void merge_variable_set_lists(variable_set_list **to_list, variable_set_list *from_list);
+pattern_var *create_pattern_var(const char *target, const char *suffix);
+pattern_var *lookup_pattern_var(pattern_var *start, const char *target);
+void print_variable_data_base();
+void print_variable_set(variable_set *set, const char *prefix);
+void print_file_variables(const file *f);
+char *parse_variable_definition(const char *line, variable_flavor *flavor);
+variable *assign_variable_definition(variable *v, char *line);
+variable *try_variable_definition(const floc *flocp, char *line, variable_origin origin, int target_var);
+variable *do_variable_definition(const floc *flocp, const char *name, const char *value, variable_origin origin, variable_flavor flavor, int target_var);
+variable *set_special_var(variable *var);
+void define_automatic_variables();
+char **target_environment(file *f);
+void warn_undefined(const char *name, unsigned int length);
+
+// ==== module: expand
+char *initialize_variable_output();
+char *variable_buffer_output(char *ptr, const char *string, unsigned int length);
+char *variable_expand_string(char *line, const char *string, long length);
+char *variable_expand(const char *line);
+char *variable_expand_for_file(const char *line, file *f);
+char *allocated_variable_expand_for_file(const char *line, file *f);
+char *expand_argument(const char *str, const char *end);
+char *recursively_expand_for_file(variable *v, file *f);
+char *reference_variable(char *o, const char *name, unsigned int length);
+char *variable_append(const char *name, unsigned int length, const variable_set_list *set);
+char *allocated_variable_append(const variable *v);
+void install_variable_buffer(char **bufp, unsigned int *lenp);
+void restore_variable_buffer(char *buf, unsigned int len);

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "hash.h"
+
+TEST(Smoke, Builds) { SUCCEED(); }
