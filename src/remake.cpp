@@ -1,15 +1,2 @@
-// STUB: placeholder definitions until this module is written.
+// The update engine.
 #include "make.h"
-#include "hash.h"
-#include "filedef.h"
-#include "dep.h"
-#include "variable.h"
-#include "commands.h"
-#include "job.h"
-#include "rule.h"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-
-unsigned int commands_started{};
-int update_goal_chain(dep *goals) { return {}; }
-void notice_finished_file(file *f) {}
-file_timestamp f_mtime(file *f, int search) { return {}; }
