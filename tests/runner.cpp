@@ -15,6 +15,7 @@
 //   ### stderr [contains|ignore]
 //   ### status: 0
 //   ### timeout: 30
+//   ### skip: reason             (the case is not run, and counted as skipped)
 //
 // A section's text runs up to the next "### " line. Missing stdout or stderr
 // sections expect empty output; a missing status expects 0. In expected text,
@@ -75,6 +76,7 @@ struct Case {
   Expect out, err;
   int status = 0;
   int timeout = 60;
+  std::string skip;
 };
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -182,6 +184,8 @@ std::vector<Case> parse_cases(const std::string &filename) {
       section = &c.err.text;
     } else if (key == "status") {
       c.status = atoi(arg.c_str());
+    } else if (key == "skip") {
+      c.skip = arg.empty() ? "no reason given" : arg;
     } else if (key == "timeout") {
       c.timeout = atoi(arg.c_str());
     } else {
@@ -361,10 +365,15 @@ int main(int argc, char **argv) {
   std::string bindir = make_path.substr(0, make_path.rfind('/'));
   const char *tmp = getenv("TMPDIR");
   std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/mk-e2e-XXXXXX";
-  int passed = 0, failed = 0;
+  int passed = 0, failed = 0, skipped = 0;
   for (const std::string &fn : files) {
     for (const Case &c : parse_cases(fn)) {
       if (!only.empty() && c.name.find(only) == std::string::npos) continue;
+      if (!c.skip.empty()) {
+        ++skipped;
+        std::cout << "SKIP " << fn << ":" << c.line << ": " << c.name << " (" << c.skip << ")\n";
+        continue;
+      }
       std::vector<char> tmpl(base.begin(), base.end());
       tmpl.push_back('\0');
       if (!mkdtemp(tmpl.data())) {
@@ -407,6 +416,8 @@ int main(int argc, char **argv) {
       else std::cout << "  kept " << root << "\n";
     }
   }
-  std::cout << passed << " passed, " << failed << " failed\n";
+  std::cout << passed << " passed, " << failed << " failed";
+  if (skipped) std::cout << ", " << skipped << " skipped";
+  std::cout << "\n";
   return failed == 0 ? 0 : 1;
 }
