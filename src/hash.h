@@ -42,6 +42,7 @@ void hash_free_items(hash_table *ht);
 void hash_free(hash_table *ht, int free_items);
 void hash_map(hash_table *ht, hash_map_func_t map);
 void hash_map_arg(hash_table *ht, hash_map_arg_func_t map, void *arg);
+void hash_rehash(hash_table *ht);
 void hash_print_stats(hash_table *ht, FILE *out_FILE);
 void **hash_dump(hash_table *ht, void **vector_0, int (*compare)(const void *, const void *));
 unsigned int round_up_2(unsigned int n);

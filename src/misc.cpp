@@ -2,8 +2,6 @@
 #include "make.h"
 #include "dep.h"
 
-#include <string_view>
-
 namespace {
 
 // The "Entering directory" line is printed lazily, at most once per state
