@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "hash.h"
-
-TEST(Smoke, Builds) { SUCCEED(); }
