@@ -187,6 +187,10 @@ extern int second_expansion;
 extern int one_shell;
 extern char cmd_prefix;
 extern const char *default_shell;
+// In the unit-test build die() throws this instead of ending the process.
+struct make_exit {
+  int status;
+};
 NORETURN void die(int status);
 void print_data_base();
 const char *expand_command_line_file(const char *name);
@@ -195,10 +199,17 @@ void initialize_global_hash_tables();
 void debug_signal_handler(int sig);
 void decode_env_switches(const char *envar, unsigned int len);
 const char *define_makeflags(int all, int makefile);
+void decode_debug_flags();
 char *quote_for_env(char *out, const char *in);
 void print_version();
 
 // ==== module: read
+// Read flags of eval_makefile, kept in the `changed` field of the makefile's
+// entry in the list read_all_makefiles returns.
+constexpr int read_no_default_goal = 1;
+constexpr int read_included = 2;
+constexpr int read_dont_care = 4;
+constexpr int read_no_tilde = 8;
 extern const floc *reading_file;
 extern const char **include_directories_list;
 dep *read_all_makefiles(const char **makefiles);
