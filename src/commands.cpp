@@ -1,2 +1,341 @@
 // Recipe records, automatic variables, target deletion.
-#include "make.h"
+#include "commands.h"
+
+#include <cctype>
+
+#include <string_view>
+
+#include "dep.h"
+#include "filedef.h"
+#include "hash.h"
+#include "job.h"
+#include "variable.h"
+
+int handling_fatal_signal = 0;
+
+namespace {
+
+// A prerequisite's name as the duplicate table and the automatic variables
+// see it.
+const char *dep_key(const void *key) { return dep_name(static_cast<const dep *>(key)); }
+
+// For archive(member) the member part, without the closing parenthesis.
+std::string_view member_or_name(const char *name) {
+  if (ar_name(name)) {
+    const char *open = strchr(name, '(');
+    std::string_view member(open + 1);
+    if (!member.empty() && member.back() == ')') member.remove_suffix(1);
+    return member;
+  }
+  return std::string_view(name);
+}
+
+// A growable buffer that keeps its memory across calls: the automatic
+// variables are recomputed for every target that runs a recipe.
+struct value_buffer {
+  char *text = nullptr;
+  unsigned int capacity = 0;
+
+  char *reserve(unsigned int need) {
+    if (need == 0) need = 1;
+    if (capacity < need) {
+      text = static_cast<char *>(xrealloc(text, need));
+      capacity = need;
+    }
+    return text;
+  }
+};
+
+char *append_word(char *out, std::string_view word) {
+  memcpy(out, word.data(), word.size());
+  out += word.size();
+  *out++ = ' ';
+  return out;
+}
+
+// Drop the separator after the last word and terminate.
+void finish_words(char *start, char *end) {
+  if (end > start) --end;
+  *end = '\0';
+}
+
+// The stem of a target without a pattern rule: its name less the first
+// suffix of .SUFFIXES that ends it.
+const char *suffix_stem(const char *name) {
+  std::string_view n(name);
+  if (suffix_file != nullptr) {
+    for (dep *d = suffix_file->deps; d != nullptr; d = d->next) {
+      std::string_view s(dep_name(d));
+      if (s.size() < n.size() && n.substr(n.size() - s.size()) == s)
+        return strcache_add_len(n.data(), unsigned(n.size() - s.size()));
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+unsigned long dep_hash_1(const void *key) { return str_hash_1(dep_key(key)); }
+unsigned long dep_hash_2(const void *key) { return str_hash_2(dep_key(key)); }
+int dep_hash_cmp(const void *x, const void *y) { return strcmp(dep_key(x), dep_key(y)); }
+
+void set_file_variables(file *f) {
+  static value_buffer plus_value, qmark_value, bar_value;
+
+  const char *at = f->name;
+  const char *percent = "";
+  char *archive_part = nullptr;
+  if (ar_name(f->name)) {
+    const char *open = strchr(f->name, '(');
+    archive_part = xstrndup(f->name, unsigned(open - f->name));
+    at = archive_part;
+    std::string_view member = member_or_name(f->name);
+    percent = strcache_add_len(member.data(), unsigned(member.size()));
+  }
+
+  if (f->stem == nullptr) {
+    if (ar_name(f->name)) {
+      std::string_view member = member_or_name(f->name);
+      char *copy = xstrndup(member.data(), unsigned(member.size()));
+      f->stem = suffix_stem(copy);
+      free(copy);
+    } else {
+      f->stem = suffix_stem(f->name);
+    }
+  }
+
+  const char *less = "";
+  if (f->cmds != nullptr && default_file != nullptr && f->cmds == default_file->cmds) {
+    less = at;
+  } else {
+    for (dep *d = f->deps; d != nullptr; d = d->next)
+      if (!d->ignore_mtime) {
+        if (!d->need_2nd_expansion) less = dep_name(d);
+        break;
+      }
+  }
+
+  define_variable_for_file("<", 1, less, o_automatic, 0, f);
+  define_variable_for_file("*", 1, f->stem, o_automatic, 0, f);
+  define_variable_for_file("@", 1, at, o_automatic, 0, f);
+  define_variable_for_file("%", 1, percent, o_automatic, 0, f);
+
+  // Every value fits in the total of the names plus one separator each.
+  unsigned int total = 1;
+  for (dep *d = f->deps; d != nullptr; d = d->next)
+    if (!d->need_2nd_expansion) total += unsigned(member_or_name(dep_name(d)).size()) + 1;
+
+  char *plus = plus_value.reserve(total);
+  char *p = plus;
+  for (dep *d = f->deps; d != nullptr; d = d->next)
+    if (!d->ignore_mtime && !d->need_2nd_expansion) p = append_word(p, member_or_name(dep_name(d)));
+  finish_words(plus, p);
+  define_variable_for_file("+", 1, plus, o_automatic, 0, f);
+
+  // The first link of each name stands for all; a name given both as
+  // order-only and as normal counts as normal.
+  hash_table dep_hash;
+  hash_init(&dep_hash, 500, dep_hash_1, dep_hash_2, dep_hash_cmp);
+  for (dep *d = f->deps; d != nullptr; d = d->next) {
+    if (d->need_2nd_expansion) continue;
+    void **slot = hash_find_slot(&dep_hash, d);
+    if (HASH_VACANT(*slot)) {
+      hash_insert_at(&dep_hash, d, slot);
+    } else {
+      dep *first = static_cast<dep *>(*slot);
+      if (first->ignore_mtime != d->ignore_mtime) first->ignore_mtime = d->ignore_mtime = 0;
+    }
+  }
+
+  char *caret = plus_value.reserve(total);
+  char *qmark = qmark_value.reserve(total);
+  char *bar = bar_value.reserve(total);
+  char *cp = caret, *qp = qmark, *bp = bar;
+  for (dep *d = f->deps; d != nullptr; d = d->next) {
+    if (d->need_2nd_expansion || hash_find_item(&dep_hash, d) != d) continue;
+    std::string_view word = member_or_name(dep_name(d));
+    if (d->ignore_mtime) {
+      bp = append_word(bp, word);
+    } else {
+      cp = append_word(cp, word);
+      if (d->changed || always_make_flag) qp = append_word(qp, word);
+    }
+  }
+  finish_words(caret, cp);
+  finish_words(qmark, qp);
+  finish_words(bar, bp);
+  hash_free(&dep_hash, 0);
+
+  define_variable_for_file("^", 1, caret, o_automatic, 0, f);
+  define_variable_for_file("?", 1, qmark, o_automatic, 0, f);
+  define_variable_for_file("|", 1, bar, o_automatic, 0, f);
+
+  free(archive_part);
+}
+
+namespace {
+
+// Split at newlines that are not escaped by an odd run of backslashes.
+void split_lines(commands *cmds) {
+  unsigned int max_lines = 5, nlines = 0;
+  char **lines = static_cast<char **>(xmalloc(max_lines * sizeof(char *)));
+  const char *p = cmds->commands;
+  const char *text_end = p + strlen(p);
+  while (p < text_end) {
+    const char *end = p;
+    for (;;) {
+      end = strchr(end, '\n');
+      if (end == nullptr) {
+        end = text_end;
+        break;
+      }
+      const char *b = end;
+      while (b > p && b[-1] == '\\') --b;
+      if (((end - b) & 1) == 0) break;
+      ++end;
+    }
+    if (nlines == max_lines) {
+      max_lines += 2;
+      lines = static_cast<char **>(xrealloc(lines, max_lines * sizeof(char *)));
+    }
+    lines[nlines++] = xstrndup(p, unsigned(end - p));
+    p = end + (*end == '\n' ? 1 : 0);
+  }
+  if (nlines != max_lines)
+    lines = static_cast<char **>(xrealloc(lines, (nlines ? nlines : 1) * sizeof(char *)));
+  cmds->ncommand_lines = nlines;
+  cmds->command_lines = lines;
+}
+
+int prefix_flags(const char *line) {
+  int flags = 0;
+  for (;; ++line) {
+    if (*line == '-')
+      flags |= line_noerror;
+    else if (*line == '@')
+      flags |= line_silent;
+    else if (*line == '+')
+      flags |= line_recurse;
+    else if (!ISBLANK(*line))
+      break;
+  }
+  if (!(flags & line_recurse) && (strstr(line, "$(MAKE)") != nullptr || strstr(line, "${MAKE}") != nullptr))
+    flags |= line_recurse;
+  return flags;
+}
+
+}  // namespace
+
+void chop_commands(commands *cmds) {
+  if (cmds == nullptr || cmds->command_lines != nullptr) return;
+
+  if (one_shell) {
+    size_t len = strlen(cmds->commands);
+    if (len > 0 && cmds->commands[len - 1] == '\n') --len;
+    cmds->command_lines = static_cast<char **>(xmalloc(sizeof(char *)));
+    cmds->command_lines[0] = xstrndup(cmds->commands, unsigned(len));
+    cmds->ncommand_lines = 1;
+  } else {
+    split_lines(cmds);
+  }
+
+  cmds->lines_flags = static_cast<char *>(xmalloc(cmds->ncommand_lines));
+  cmds->any_recurse = 0;
+  for (unsigned int i = 0; i < cmds->ncommand_lines; ++i) {
+    int flags = prefix_flags(cmds->command_lines[i]);
+    cmds->lines_flags[i] = char(flags);
+    cmds->any_recurse |= flags & line_recurse;
+  }
+}
+
+void execute_file_commands(file *f) {
+  const char *p = f->cmds->commands;
+  while (*p != '\0' && (ISSPACE(*p) || *p == '-' || *p == '@')) ++p;
+  if (*p == '\0') {
+    // Running state first: an empty recipe still counts as having run.
+    set_command_state(f, cs_running);
+    f->update_status = 0;
+    notice_finished_file(f);
+    return;
+  }
+  initialize_file_variables(f, 0);
+  set_file_variables(f);
+  new_job(f);
+}
+
+void print_commands(const commands *cmds) {
+  fputs(_("#  recipe to execute"), stdout);
+  if (cmds->fileinfo.filenm == nullptr)
+    puts(_(" (built-in):"));
+  else
+    printf(_(" (from `%s', line %lu):\n"), cmds->fileinfo.filenm, cmds->fileinfo.lineno);
+
+  const char *s = cmds->commands;
+  while (*s != '\0') {
+    const char *end = strchr(s, '\n');
+    if (end == nullptr) end = s + strlen(s);
+    printf("%c%.*s\n", cmd_prefix, int(end - s), s);
+    s = *end == '\n' ? end + 1 : end;
+  }
+}
+
+namespace {
+
+void delete_target(file *f, const char *on_behalf_of) {
+  if (f->precious || f->phony) return;
+
+  if (ar_name(f->name)) {
+    time_t file_date = f->last_mtime == mtime_nonexistent ? time_t(-1) : file_timestamp_s(f->last_mtime);
+    if (ar_member_date(f->name) != file_date) {
+      if (on_behalf_of != nullptr)
+        error(NILF, _("*** [%s] Archive member `%s' may be bogus; not deleted"), on_behalf_of, f->name);
+      else
+        error(NILF, _("*** Archive member `%s' may be bogus; not deleted"), f->name);
+    }
+    return;
+  }
+
+  struct stat st;
+  int r;
+  do r = stat(f->name, &st);
+  while (r < 0 && errno == EINTR);
+  if (r != 0 || !S_ISREG(st.st_mode)) return;
+  if (file_timestamp_cons(f->name, st.st_mtim.tv_sec, st.st_mtim.tv_nsec) == f->last_mtime) return;
+
+  if (on_behalf_of != nullptr)
+    error(NILF, _("*** [%s] Deleting file `%s'"), on_behalf_of, f->name);
+  else
+    error(NILF, _("*** Deleting file `%s'"), f->name);
+  if (unlink(f->name) < 0 && errno != ENOENT) perror_with_name("unlink: ", f->name);
+}
+
+}  // namespace
+
+void delete_child_targets(child *c) {
+  if (c->deleted) return;
+  delete_target(c->file, nullptr);
+  for (dep *d = c->file->also_make; d != nullptr; d = d->next) delete_target(d->file, c->file->name);
+  c->deleted = 1;
+}
+
+void fatal_error_signal(int sig) {
+  handling_fatal_signal = 1;
+  signal(sig, SIG_DFL);
+
+  if (sig == SIGTERM)
+    for (child *c = children; c != nullptr; c = c->next)
+      if (!c->remote) kill(c->pid, SIGTERM);
+
+  if (sig == SIGTERM || sig == SIGINT || sig == SIGHUP || sig == SIGQUIT) {
+    for (child *c = children; c != nullptr; c = c->next) delete_child_targets(c);
+    while (job_slots_used > 0) reap_children(1, 0);
+  } else {
+    while (job_slots_used > 0) reap_children(1, 1);
+  }
+
+  remove_intermediates(1);
+
+  if (sig == SIGQUIT) exit(1);
+
+  if (kill(getpid(), sig) < 0) pfatal_with_name("kill");
+}

@@ -19,6 +19,8 @@ constexpr int line_silent = 2;   // not echoed
 constexpr int line_noerror = 4;  // failure ignored
 
 // ==== module: commands
+// Set once a fatal signal is being handled; the run only winds down then.
+extern int handling_fatal_signal;
 void chop_commands(commands *cmds);
 void set_file_variables(file *f);
 void execute_file_commands(file *f);

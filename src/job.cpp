@@ -1,2 +1,934 @@
 // Child processes, the jobserver, command splitting.
-#include "make.h"
+#include "job.h"
+
+#include <fcntl.h>
+#include <cctype>
+#include <sys/wait.h>
+
+#include <string_view>
+
+#include "commands.h"
+#include "dep.h"
+#include "filedef.h"
+#include "variable.h"
+
+extern char **environ;
+
+child *children = nullptr;
+unsigned int job_slots_used = 0;
+unsigned int jobserver_tokens = 0;
+unsigned long job_counter = 0;
+int job_fds[2] = {-1, -1};
+int job_rfd = -1;
+
+namespace {
+
+constexpr const char *bin_sh = "/bin/sh";
+constexpr unsigned int default_job_slots = 1;
+constexpr char token_byte = '+';
+
+child *waiting_jobs = nullptr;
+int good_stdin_used = 0;
+
+const char *pid2str(pid_t pid) {
+  static char buf[100];
+  snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(pid));
+  return buf;
+}
+
+// One byte to the pipe; a signal may interrupt the write.
+ssize_t write_token(int fd) {
+  ssize_t r;
+  do r = write(fd, &token_byte, 1);
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+
+void free_argv(char **argv) {
+  if (argv == nullptr) return;
+  free(argv[0]);
+  free(argv);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Signals
+
+void block_sigs() { sigprocmask(SIG_BLOCK, &fatal_signal_set, nullptr); }
+
+void unblock_sigs() {
+  sigset_t empty;
+  sigemptyset(&empty);
+  sigprocmask(SIG_SETMASK, &empty, nullptr);
+}
+
+// Closing the duplicate makes a pending or imminent token read fail at
+// once, so a finished child is reaped before we block again.
+void child_handler(int) {
+  if (job_rfd >= 0) {
+    close(job_rfd);
+    job_rfd = -1;
+  }
+}
+
+void job_noop(int) {}
+
+void set_child_handler_action_flags(int set_handler, int set_alarm) {
+  struct sigaction sa {};
+  sa.sa_handler = child_handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = set_handler ? 0 : SA_RESTART;
+  sigaction(SIGCHLD, &sa, nullptr);
+  if (set_alarm) {
+    if (set_handler) {
+      sa.sa_handler = job_noop;
+      sa.sa_flags = 0;
+      sigaction(SIGALRM, &sa, nullptr);
+      alarm(1);
+    } else {
+      alarm(0);
+      signal(SIGALRM, SIG_DFL);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Load limit
+
+int load_too_high() {
+  static int lossage = -1;
+  static time_t last_now = 0;
+  static double last_sec = 0.0;
+
+  if (max_load_average < 0) return 0;
+
+  double load;
+  make_access();
+  if (getloadavg(&load, 1) != 1) {
+    if (errno != lossage) {
+      if (errno == 0)
+        error(NILF, _("cannot enforce load limits on this operating system"));
+      else
+        perror_with_name(_("cannot enforce load limit: "), "getloadavg");
+    }
+    lossage = errno;
+    load = 0.0;
+  }
+  user_access();
+
+  // Jobs started in the last second have not shown up in the load yet.
+  time_t now = time(nullptr);
+  if (last_now < now) {
+    last_sec = last_now == now - 1 ? 0.25 * double(job_counter) : 0.0;
+    job_counter = 0;
+    last_now = now;
+  }
+  double guess = load + 0.25 * (double(job_counter) + last_sec);
+  DB(dbg_jobs, ("Estimated system load = %f (actual = %f) (max requested = %f)\n", guess, load, max_load_average));
+  return guess >= max_load_average;
+}
+
+// ---------------------------------------------------------------------------
+// Jobserver
+
+void jobserver_setup() {
+  if (jobserver_fds != nullptr && jobserver_fds->idx > 0) {
+    const char *fds = jobserver_fds->list[0];
+    for (unsigned int i = 1; i < jobserver_fds->idx; ++i)
+      if (!streq(jobserver_fds->list[i], fds)) fatal(NILF, _("internal error: multiple --jobserver-fds options"));
+    if (sscanf(fds, "%d,%d", &job_fds[0], &job_fds[1]) != 2)
+      fatal(NILF, _("internal error: invalid --jobserver-fds string `%s'"), fds);
+    DB(dbg_jobs, (_("Jobserver client (fds %d,%d)\n"), job_fds[0], job_fds[1]));
+
+    if (job_slots > 0) {
+      error(NILF, _("warning: -jN forced in submake: disabling jobserver mode."));
+    } else if ((job_rfd = dup(job_fds[0])) < 0) {
+      // The parent closed the pipe: it did not see a recursive invocation.
+      if (errno != EBADF) pfatal_with_name(_("dup jobserver"));
+      error(NILF, _("warning: jobserver unavailable: using -j1.  Add `+' to parent make rule."));
+      job_slots = 1;
+    }
+    if (job_slots > 0) {
+      close(job_fds[0]);
+      close(job_fds[1]);
+      job_fds[0] = job_fds[1] = -1;
+      jobserver_fds = nullptr;
+    }
+  }
+
+  if (job_slots > 1) {
+    if (pipe(job_fds) < 0 || (job_rfd = dup(job_fds[0])) < 0) pfatal_with_name(_("creating jobs pipe"));
+    master_job_slots = job_slots;
+    // Our own implicit slot needs no token.
+    while (--job_slots)
+      if (write_token(job_fds[1]) != 1) pfatal_with_name(_("init jobserver pipe"));
+
+    char buf[64];
+    snprintf(buf, sizeof buf, "%d,%d", job_fds[0], job_fds[1]);
+    auto *fds = static_cast<stringlist *>(xmalloc(sizeof(stringlist)));
+    fds->list = static_cast<const char **>(xmalloc(2 * sizeof(const char *)));
+    fds->list[0] = xstrdup(buf);
+    fds->list[1] = nullptr;
+    fds->idx = 1;
+    fds->max = 2;
+    jobserver_fds = fds;
+  }
+}
+
+void clean_jobserver(int status) {
+  if (job_fds[0] != -1 && jobserver_tokens > 0) {
+    if (status == 2) {
+      // Don't starve the other invocations of the tree.
+      for (; jobserver_tokens > 0; --jobserver_tokens)
+        if (write_token(job_fds[1]) != 1) perror_with_name("write", "");
+    } else {
+      error(NILF, _("INTERNAL: Exiting with %u jobserver tokens (should be 0)!"), jobserver_tokens);
+    }
+  }
+
+  if (master_job_slots) {
+    close(job_fds[1]);
+    unsigned int tokens = 1;
+    char tok;
+    while (read(job_fds[0], &tok, 1) == 1) ++tokens;
+    if (tokens != master_job_slots)
+      error(NILF, _("INTERNAL: Exiting with %u jobserver tokens available; should be %u!"), tokens,
+            master_job_slots);
+    close(job_fds[0]);
+    job_fds[0] = job_fds[1] = -1;
+    job_slots = default_job_slots;
+    master_job_slots = 0;
+    jobserver_fds = nullptr;
+  }
+}
+
+namespace {
+
+void acquire_token(child *c) {
+  for (;;) {
+    DB(dbg_jobs, ("Need a job token; we %shave children\n", children ? "" : "don't "));
+    if (jobserver_tokens == 0) return;
+
+    if (job_rfd < 0) {
+      DB(dbg_jobs, ("Duplicate the job FD\n"));
+      job_rfd = dup(job_fds[0]);
+    }
+
+    reap_children(0, 0);
+    start_waiting_jobs();
+    if (jobserver_tokens == 0) return;
+
+    if (children == nullptr) fatal(NILF, "INTERNAL: no children as we go to sleep on read\n");
+
+    int alarm_set = waiting_jobs != nullptr;
+    set_child_handler_action_flags(1, alarm_set);
+    char token;
+    ssize_t got = read(job_rfd, &token, 1);
+    int saved_errno = errno;
+    set_child_handler_action_flags(0, alarm_set);
+
+    if (got == 1) {
+      DB(dbg_jobs, (_("Obtained token for child %p (%s).\n"), static_cast<void *>(c), c->file->name));
+      return;
+    }
+    errno = saved_errno;
+    if (errno == EBADF)
+      DB(dbg_jobs, ("Read returned EBADF.\n"));
+    else if (errno != EINTR)
+      pfatal_with_name(_("read jobs pipe"));
+  }
+}
+
+void free_child(child *c) {
+  if (jobserver_tokens == 0)
+    fatal(NILF, "INTERNAL: Freeing child %p (%s) but no tokens left!\n", static_cast<void *>(c), c->file->name);
+
+  // The last job holds the implicit slot and gives nothing back.
+  if (job_fds[1] >= 0 && jobserver_tokens > 1) {
+    if (write_token(job_fds[1]) != 1) pfatal_with_name(_("write jobserver"));
+    DB(dbg_jobs, (_("Released token for child %p (%s).\n"), static_cast<void *>(c), c->file->name));
+  }
+  --jobserver_tokens;
+
+  // The signal handler may be reaping from inside malloc or free.
+  if (handling_fatal_signal) return;
+
+  if (c->command_lines != nullptr) {
+    for (unsigned int i = 0; i < c->file->cmds->ncommand_lines; ++i) free(c->command_lines[i]);
+    free(c->command_lines);
+  }
+  if (c->environment != nullptr) {
+    for (char **e = c->environment; *e != nullptr; ++e) free(*e);
+    free(c->environment);
+  }
+  free(c);
+}
+
+void child_error(const char *target_name, int exit_code, int exit_sig, int coredump, int ignored) {
+  if (ignored && silent_flag) return;
+  if (exit_sig != 0)
+    error(NILF, "*** [%s] %s%s", target_name, strsignal(exit_sig), coredump ? _(" (core dumped)") : "");
+  else if (ignored)
+    error(NILF, _("[%s] Error %d (ignored)"), target_name, exit_code);
+  else
+    error(NILF, _("*** [%s] Error %d"), target_name, exit_code);
+}
+
+int job_next_command(child *c) {
+  while (c->command_ptr == nullptr || *c->command_ptr == '\0') {
+    if (c->command_line == c->file->cmds->ncommand_lines) {
+      c->command_ptr = nullptr;
+      return 0;
+    }
+    c->command_ptr = c->command_lines[c->command_line++];
+  }
+  return 1;
+}
+
+// The outcome of trying the current command line of a child.
+enum class command_outcome { started, finished, skipped };
+
+// The children's standard input when they may not have the real one: a
+// pipe with nobody writing, so reads see end-of-file.
+int bad_stdin = -1;
+
+[[noreturn]] void run_in_child(char **argv, int flags, int use_good_stdin, char **envp) {
+  unblock_sigs();
+  // Only recursive invocations share the pool.
+  if (!(flags & line_recurse) && job_fds[0] >= 0) {
+    close(job_fds[0]);
+    close(job_fds[1]);
+  }
+  if (job_rfd >= 0) close(job_rfd);
+  if (stack_limit.rlim_cur != 0) setrlimit(RLIMIT_STACK, &stack_limit);
+  child_access();
+  child_execute_job(use_good_stdin ? 0 : bad_stdin, 1, argv, envp);
+}
+
+bool is_null_command(char **argv) {
+  return argv[1] != nullptr && argv[2] != nullptr && argv[3] == nullptr && is_bourne_compatible_shell(argv[0]) &&
+         (strcmp(argv[1], "-c") == 0 || strcmp(argv[1], "-ec") == 0) && strcmp(argv[2], ":") == 0;
+}
+
+command_outcome start_one_command(child *c) {
+  file *f = c->file;
+  unsigned int line = c->command_line - 1;
+  int flags = f->command_flags | f->cmds->lines_flags[line];
+  c->noerror = (flags & line_noerror) != 0;
+
+  char *p = c->command_ptr;
+  for (;; ++p) {
+    if (*p == '@')
+      flags |= line_silent;
+    else if (*p == '+')
+      flags |= line_recurse;
+    else if (*p == '-')
+      c->noerror = 1;
+    else if (!ISBLANK(*p))
+      break;
+  }
+  f->cmds->lines_flags[line] |= char(flags & line_recurse);
+
+  char *end = nullptr;
+  char **argv = construct_command_argv(p, &end, f, f->cmds->lines_flags[line], &c->sh_batch_file);
+  if (end == nullptr) {
+    c->command_ptr = nullptr;
+  } else {
+    *end = '\0';
+    c->command_ptr = end + 1;
+  }
+
+  if (question_flag && argv != nullptr && !(flags & line_recurse)) {
+    free_argv(argv);
+    f->update_status = 1;
+    notice_finished_file(f);
+    return command_outcome::finished;
+  }
+  if (touch_flag && !(flags & line_recurse)) {
+    free_argv(argv);
+    return command_outcome::skipped;
+  }
+  if (argv == nullptr) return command_outcome::skipped;
+
+  if (just_print_flag || !((flags & line_silent) || silent_flag))
+    message(0, "%s", p);
+  else
+    message(0, nullptr);
+  ++commands_started;
+
+  if (is_null_command(argv) || (just_print_flag && !(flags & line_recurse))) {
+    free_argv(argv);
+    return command_outcome::skipped;
+  }
+
+  fflush(stdout);
+  fflush(stderr);
+  if (bad_stdin == -1) {
+    int pd[2];
+    if (pipe(pd) == 0) {
+      close(pd[1]);
+      bad_stdin = pd[0];
+      fcntl(bad_stdin, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  c->good_stdin = !good_stdin_used;
+  if (c->good_stdin) good_stdin_used = 1;
+  c->deleted = 0;
+  if (c->environment == nullptr) c->environment = target_environment(f);
+
+  block_sigs();
+  c->remote = 0;
+  pid_t pid = fork();
+  if (pid == 0) run_in_child(argv, flags, c->good_stdin, c->environment);
+  if (pid < 0) {
+    unblock_sigs();
+    perror_with_name("vfork", "");
+    free_argv(argv);
+    f->update_status = 2;
+    notice_finished_file(f);
+    return command_outcome::finished;
+  }
+  c->pid = pid;
+  ++job_counter;
+  set_command_state(f, cs_running);
+  free_argv(argv);
+  return command_outcome::started;
+}
+
+// Returns with the fatal signals blocked when a process was started.
+void start_job_command(child *c) {
+  for (;;) {
+    if (c->command_ptr != nullptr) {
+      command_outcome outcome = start_one_command(c);
+      if (outcome != command_outcome::skipped) return;
+    }
+    if (!job_next_command(c)) {
+      // Every line was empty or needed no running: the recipe counts as run.
+      set_command_state(c->file, cs_running);
+      c->file->update_status = 0;
+      notice_finished_file(c->file);
+      return;
+    }
+  }
+}
+
+int start_waiting_job(child *c) {
+  file *f = c->file;
+  c->remote = start_remote_job_p(1);
+
+  if (job_slots_used > 0 && load_too_high()) {
+    set_command_state(f, cs_running);
+    c->next = waiting_jobs;
+    waiting_jobs = c;
+    return 0;
+  }
+
+  start_job_command(c);
+  switch (f->command_state) {
+    case cs_running:
+      c->next = children;
+      DB(dbg_jobs, (_("Putting child %p (%s) PID %s%s on the chain.\n"), static_cast<void *>(c), f->name,
+                    pid2str(c->pid), ""));
+      children = c;
+      ++job_slots_used;
+      unblock_sigs();
+      break;
+    case cs_not_started:
+      f->update_status = 0;
+      [[fallthrough]];
+    case cs_finished:
+      notice_finished_file(f);
+      free_child(c);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+// A backslash-newline inside a variable or function reference would reach
+// the expansion as part of a name or argument; fold it into one space.
+void fold_reference_continuations(char *line) {
+  char *in = line, *out = line;
+  while (*in != '\0') {
+    if (*in != '$' || (in[1] != '(' && in[1] != '{')) {
+      *out++ = *in++;
+      continue;
+    }
+    const char open = in[1], close = open == '(' ? ')' : '}';
+    *out++ = *in++;
+    *out++ = *in++;
+    char *ref_start = out;
+    int nested = 0;
+    while (*in != '\0') {
+      if (*in == open) {
+        ++nested;
+      } else if (*in == close) {
+        if (nested-- == 0) break;
+      } else if (*in == '\\' && in[1] == '\n') {
+        int backslashes = 0;
+        for (char *q = out; q > ref_start && q[-1] == '\\'; --q) ++backslashes;
+        if (backslashes % 2 == 0) {
+          while (out > ref_start && ISBLANK(out[-1])) --out;
+          in += 2;
+          while (ISBLANK(*in)) ++in;
+          *out++ = ' ';
+          continue;
+        }
+      }
+      *out++ = *in++;
+    }
+    if (*in == close) *out++ = *in++;
+  }
+  *out = '\0';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Starting and reaping
+
+void new_job(file *f) {
+  start_waiting_jobs();
+  reap_children(0, 0);
+
+  commands *cmds = f->cmds;
+  chop_commands(cmds);
+
+  auto **lines = static_cast<char **>(xmalloc(cmds->ncommand_lines * sizeof(char *)));
+  for (unsigned int i = 0; i < cmds->ncommand_lines; ++i) {
+    fold_reference_continuations(cmds->command_lines[i]);
+    lines[i] = allocated_variable_expand_for_file(cmds->command_lines[i], f);
+  }
+
+  auto *c = static_cast<child *>(xcalloc(sizeof(child)));
+  c->file = f;
+  c->command_lines = lines;
+  c->dontcare = f->dontcare;
+  job_next_command(c);
+
+  if (job_slots != 0) {
+    while (job_slots_used == job_slots) reap_children(1, 0);
+  } else if (job_fds[0] >= 0) {
+    acquire_token(c);
+  }
+  ++jobserver_tokens;
+
+  if (cmds->fileinfo.filenm != nullptr)
+    DB(dbg_basic, (_("Invoking recipe from %s:%lu to update target `%s'.\n"), cmds->fileinfo.filenm,
+                   cmds->fileinfo.lineno, f->name));
+  else
+    DB(dbg_basic, (_("Invoking builtin recipe to update target `%s'.\n"), f->name));
+
+  start_waiting_job(c);
+
+  if (job_slots == 1 || not_parallel)
+    while (f->command_state == cs_running) reap_children(1, 0);
+}
+
+void start_waiting_jobs() {
+  while (waiting_jobs != nullptr) {
+    reap_children(0, 0);
+    child *c = waiting_jobs;
+    waiting_jobs = c->next;
+    if (!start_waiting_job(c)) break;
+  }
+}
+
+namespace {
+
+int delete_on_error_target() {
+  static int delete_on_error = -1;
+  if (delete_on_error == -1) {
+    file *f = lookup_file(".DELETE_ON_ERROR");
+    delete_on_error = f != nullptr && f->is_target;
+  }
+  return delete_on_error;
+}
+
+pid_t wait_for_child(int block, int *status) {
+  pid_t pid;
+  if (block) {
+    do pid = wait(status);
+    while (pid < 0 && errno == EINTR);
+  } else {
+    do pid = waitpid(-1, status, WNOHANG);
+    while (pid < 0 && errno == EINTR);
+  }
+  if (pid < 0) pfatal_with_name("wait");
+  return pid;
+}
+
+}  // namespace
+
+void reap_children(int block, int err) {
+  static int printed = 0;
+
+  while (children != nullptr || shell_function_pid != 0) {
+    if (err && block) {
+      fflush(stdout);
+      if (!printed) error(NILF, _("*** Waiting for unfinished jobs...."));
+      printed = 1;
+    }
+
+    if (ISDB(dbg_jobs))
+      for (child *c = children; c != nullptr; c = c->next)
+        DB(dbg_jobs, (_("Live child %p (%s) PID %s %s\n"), static_cast<void *>(c), c->file->name, pid2str(c->pid),
+                      ""));
+
+    int status = 0;
+    pid_t pid = wait_for_child(block, &status);
+    if (pid == 0) break;
+
+    int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    int exit_sig = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    int coredump = WIFSIGNALED(status) ? WCOREDUMP(status) != 0 : 0;
+    if (job_counter > 0) --job_counter;
+
+    if (shell_function_pid != 0 && pid == shell_function_pid) {
+      shell_function_completed = WIFEXITED(status) && exit_code == 127 ? -1 : 1;
+      return;
+    }
+
+    int child_failed = exit_sig != 0 || exit_code != 0;
+
+    child *lastc = nullptr, *c = children;
+    while (c != nullptr && c->pid != pid) {
+      lastc = c;
+      c = c->next;
+    }
+    if (c == nullptr) continue;
+
+    DB(dbg_jobs, (child_failed ? _("Reaping losing child %p PID %s %s\n") : _("Reaping winning child %p PID %s %s\n"),
+                  static_cast<void *>(c), pid2str(c->pid), ""));
+    if (c->good_stdin) good_stdin_used = 0;
+    int dontcare = c->dontcare;
+    file *f = c->file;
+
+    if (child_failed && !c->noerror && !ignore_errors_flag) {
+      if (!dontcare) child_error(f->name, exit_code, exit_sig, coredump, 0);
+      f->update_status = 2;
+      if (exit_sig != 0 || delete_on_error_target()) delete_child_targets(c);
+    } else {
+      if (child_failed) {
+        child_error(f->name, exit_code, exit_sig, coredump, 1);
+        child_failed = 0;
+      }
+      if (job_next_command(c)) {
+        if (handling_fatal_signal) {
+          f->update_status = 2;
+        } else {
+          c->remote = start_remote_job_p(0);
+          start_job_command(c);
+          unblock_sigs();
+          if (f->command_state == cs_running) continue;
+        }
+        if (f->update_status != 0) delete_child_targets(c);
+      } else {
+        f->update_status = 0;
+      }
+    }
+
+    if (!handling_fatal_signal) notice_finished_file(f);
+    DB(dbg_jobs, (_("Removing child %p PID %s%s from chain.\n"), static_cast<void *>(c), pid2str(c->pid), ""));
+
+    block_sigs();
+    if (job_slots_used > 0) --job_slots_used;
+    if (lastc == nullptr)
+      children = c->next;
+    else
+      lastc->next = c->next;
+    free_child(c);
+    unblock_sigs();
+
+    if (!err && child_failed && !dontcare && !keep_going_flag && !handling_fatal_signal) die(2);
+
+    // One child finished; collect only what else has already ended.
+    block = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Running a command
+
+void child_execute_job(int stdin_fd, int stdout_fd, char **argv, char **envp) {
+  if (stdin_fd != 0) dup2(stdin_fd, 0);
+  if (stdout_fd != 1) dup2(stdout_fd, 1);
+  if (stdin_fd != 0) close(stdin_fd);
+  if (stdout_fd != 1) close(stdout_fd);
+  exec_command(argv, envp);
+}
+
+void exec_command(char **argv, char **envp) {
+  environ = envp;
+  execvp(argv[0], argv);
+
+  switch (errno) {
+    case ENOENT:
+      error(NILF, _("%s: Command not found"), argv[0]);
+      break;
+    case ENOEXEC: {
+      // Not a binary: run it as a shell script.
+      const char *shell = getenv("SHELL");
+      if (shell == nullptr) shell = bin_sh;
+      int argc = 0;
+      while (argv[argc] != nullptr) ++argc;
+      auto **new_argv = static_cast<char **>(xmalloc((argc + 2) * sizeof(char *)));
+      new_argv[0] = const_cast<char *>(shell);
+      for (int i = 0; i <= argc; ++i) new_argv[i + 1] = argv[i];
+      execvp(shell, new_argv);
+      if (errno == ENOENT)
+        error(NILF, _("%s: Shell program not found"), shell);
+      else
+        perror_with_name("execvp: ", shell);
+      break;
+    }
+    default:
+      perror_with_name("execvp: ", argv[0]);
+      break;
+  }
+  _exit(127);
+}
+
+// ---------------------------------------------------------------------------
+// Command splitting
+
+int is_bourne_compatible_shell(const char *path) {
+  static constexpr std::string_view names[] = {"sh", "bash", "ksh", "rksh", "zsh", "ash", "dash"};
+  const char *base = path;
+  for (const char *p = path; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  for (std::string_view n : names)
+    if (n == base) return 1;
+  return 0;
+}
+
+namespace {
+
+constexpr const char sh_chars[] = "#;\"*?[]&|<>(){}$`^~!";
+constexpr const char *sh_cmds[] = {".",     ":",      "break",  "case",     "cd",   "continue", "eval",
+                                   "exec",  "exit",   "export", "for",      "if",   "login",    "logout",
+                                   "read",  "readonly", "set",  "shift",    "switch", "test",   "times",
+                                   "trap",  "ulimit", "umask",  "unset",    "wait", "while"};
+
+bool is_sh_char(char c) { return c != '\0' && strchr(sh_chars, c) != nullptr; }
+
+bool is_sh_cmd(const char *word) {
+  for (const char *cmd : sh_cmds)
+    if (strcmp(cmd, word) == 0) return true;
+  return false;
+}
+
+bool only_blanks_and_newlines(const char *s) {
+  for (; *s != '\0'; ++s)
+    if (*s != ' ' && *s != '\t' && *s != '\n') return false;
+  return true;
+}
+
+// Split the line into words the way the shell would, or fail (returning
+// false) when it needs the shell. On success *result is the vector, or
+// null for an empty command.
+bool split_directly(char *line, char **restp, char ***result) {
+  size_t len = strlen(line);
+  auto **argv = static_cast<char **>(xmalloc(unsigned((len + 1) * sizeof(char *))));
+  char *ap = static_cast<char *>(xmalloc(unsigned(len + 1)));
+  argv[0] = ap;
+  unsigned int i = 0;
+  bool instring = false, word_has_equals = false, seen_nonequals = false, empty_quoted = false;
+
+  auto give_up = [&] {
+    free(argv[0]);
+    free(argv);
+    if (restp != nullptr) *restp = nullptr;
+    return false;
+  };
+
+  char *p = line;
+  for (; *p != '\0'; ++p) {
+    if (instring) {
+      if (*p == '\'') {
+        instring = false;
+        if (ap == argv[i]) empty_quoted = true;
+      } else if (*p == '\\' && p[1] == '\n') {
+        *ap++ = *p++;
+        *ap++ = *p;
+      } else if (*p == '\n' && restp != nullptr) {
+        *restp = p;
+        break;
+      } else {
+        *ap++ = *p;
+      }
+      continue;
+    }
+
+    if (is_sh_char(*p) || (one_shell && *p == '\n')) return give_up();
+
+    switch (*p) {
+      case '=':
+        // Leading assignment words belong to the shell.
+        if (!seen_nonequals) return give_up();
+        word_has_equals = true;
+        *ap++ = '=';
+        break;
+      case '\\':
+        if (p[1] == '\n') {
+          ++p;
+          if (ap == argv[i])
+            while (ISBLANK(p[1])) ++p;
+        } else if (p[1] != '\0') {
+          *ap++ = *++p;
+        }
+        break;
+      case '\'':
+        instring = true;
+        break;
+      case '\n':
+        if (restp != nullptr) {
+          *restp = p;
+          goto end_of_line;
+        }
+        *ap++ = '\n';
+        break;
+      case ' ':
+      case '\t':
+        *ap++ = '\0';
+        argv[++i] = ap;
+        empty_quoted = false;
+        seen_nonequals |= !word_has_equals;
+        if (word_has_equals && !seen_nonequals) return give_up();
+        word_has_equals = false;
+        if (i == 1 && is_sh_cmd(argv[0])) return give_up();
+        while (ISBLANK(p[1])) ++p;
+        break;
+      default:
+        *ap++ = *p;
+        break;
+    }
+  }
+end_of_line:
+  if (instring) return give_up();
+  *ap = '\0';
+  if (*argv[i] != '\0' || empty_quoted) ++i;
+  argv[i] = nullptr;
+  if (i == 1 && is_sh_cmd(argv[0])) return give_up();
+  if (i == 0) {
+    free(argv[0]);
+    free(argv);
+    *result = nullptr;
+  } else {
+    *result = argv;
+  }
+  return true;
+}
+
+// Strip blanks and recipe prefixes at the start of every logical line, so
+// that one shell script can be made of all the recipe lines.
+void strip_logical_line_prefixes(char *line) {
+  char *in = line, *out = line;
+  bool at_start = true;
+  while (*in != '\0') {
+    if (at_start) {
+      while (ISBLANK(*in) || *in == '-' || *in == '@' || *in == '+') ++in;
+      at_start = false;
+      continue;
+    }
+    if (*in == '\n') {
+      int backslashes = 0;
+      for (char *q = out; q > line && q[-1] == '\\'; --q) ++backslashes;
+      at_start = backslashes % 2 == 0;
+    }
+    *out++ = *in++;
+  }
+  *out = '\0';
+}
+
+char **one_shell_argv(char *line, const char *shell, const char *shellflags) {
+  if (is_bourne_compatible_shell(shell)) strip_logical_line_prefixes(line);
+  // One block, like the direct split, so callers free it the same way.
+  size_t sl = strlen(shell) + 1, fl = strlen(shellflags) + 1, ll = strlen(line) + 1;
+  auto **argv = static_cast<char **>(xmalloc(4 * sizeof(char *)));
+  char *block = static_cast<char *>(xmalloc(unsigned(sl + fl + ll)));
+  argv[0] = static_cast<char *>(memcpy(block, shell, sl));
+  argv[1] = static_cast<char *>(memcpy(block + sl, shellflags, fl));
+  argv[2] = static_cast<char *>(memcpy(block + sl + fl, line, ll));
+  argv[3] = nullptr;
+  return argv;
+}
+
+char **shell_argv(char *line, char **restp, const char *shell, const char *shellflags) {
+  if (one_shell) return one_shell_argv(line, shell, shellflags);
+
+  size_t shell_len = strlen(shell), flags_len = strlen(shellflags);
+  char *text = static_cast<char *>(xmalloc(unsigned(shell_len + flags_len + 2 + 2 * strlen(line) + 2)));
+  char *ap = text;
+  memcpy(ap, shell, shell_len);
+  ap += shell_len;
+  *ap++ = ' ';
+  memcpy(ap, shellflags, flags_len);
+  ap += flags_len;
+  *ap++ = ' ';
+  char *command_start = ap;
+
+  for (char *p = line; *p != '\0'; ++p) {
+    if (restp != nullptr && *p == '\n') {
+      *restp = p;
+      break;
+    }
+    if (*p == '\\' && p[1] == '\n') {
+      // Doubled, so that the pair itself reaches the shell.
+      *ap++ = '\\';
+      *ap++ = '\\';
+      *ap++ = '\n';
+      ++p;
+      continue;
+    }
+    if (*p == '\\' || *p == '\'' || *p == '"' || ISSPACE(*p) || is_sh_char(*p)) *ap++ = '\\';
+    *ap++ = *p;
+  }
+  if (ap == command_start) {
+    free(text);
+    return nullptr;
+  }
+  *ap = '\0';
+
+  char **argv = construct_command_argv_internal(text, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+  free(text);
+  return argv;
+}
+
+}  // namespace
+
+char **construct_command_argv_internal(char *line, char **restp, const char *shell, const char *shellflags,
+                                       const char *ifs, int, char **) {
+  if (restp != nullptr) *restp = nullptr;
+  while (ISBLANK(*line)) ++line;
+  if (*line == '\0') return nullptr;
+
+  if (shell == nullptr) shell = bin_sh;
+  // An absent .SHELLFLAGS means its default.
+  const char *flags_text = shellflags != nullptr ? shellflags : "-c";
+
+  bool direct_ok = strcmp(shell, bin_sh) == 0 && (ifs == nullptr || only_blanks_and_newlines(ifs)) &&
+                   (shellflags == nullptr || strcmp(shellflags, "-c") == 0 || strcmp(shellflags, "-ec") == 0);
+  if (direct_ok) {
+    char **argv;
+    if (split_directly(line, restp, &argv)) return argv;
+  }
+  return shell_argv(line, restp, shell, flags_text);
+}
+
+char **construct_command_argv(char *line, char **restp, file *f, int cmd_flags, char **batch_file) {
+  int save = warn_undefined_variables_flag;
+  warn_undefined_variables_flag = 0;
+  char *shell = allocated_variable_expand_for_file("$(SHELL)", f);
+  char *shellflags = allocated_variable_expand_for_file("$(.SHELLFLAGS)", f);
+  char *ifs = allocated_variable_expand_for_file("$(IFS)", f);
+  warn_undefined_variables_flag = save;
+
+  char **argv = construct_command_argv_internal(line, restp, shell, shellflags, ifs, cmd_flags, batch_file);
+  free(shell);
+  free(shellflags);
+  free(ifs);
+  return argv;
+}

@@ -39,3 +39,13 @@ void block_sigs();
 void unblock_sigs();
 void clean_jobserver(int status);
 void jobserver_setup();
+// The SIGCHLD handling: restartable system calls normally (set_handler 0),
+// interruptible ones while a job token is awaited; with set_alarm also the
+// one-second SIGALRM that retries jobs held back by the load limit. The main
+// sequence installs the normal handling with (0, 0).
+void set_child_handler_action_flags(int set_handler, int set_alarm);
+void job_noop(int sig);
+int load_too_high();
+// Split one command line; shell, shellflags and ifs may be null (defaults).
+char **construct_command_argv_internal(char *line, char **restp, const char *shell, const char *shellflags,
+                                       const char *ifs, int flags, char **batch_file);

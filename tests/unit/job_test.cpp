@@ -1,0 +1,172 @@
+// Command splitting: which lines run directly, how words are formed, and
+// what reaches the shell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "job.h"
+
+namespace {
+
+using words = std::vector<std::string>;
+
+struct split_result {
+  bool empty = false;  // no vector at all
+  words argv;
+  std::string rest;    // text from the returned rest position, if any
+  bool has_rest = false;
+};
+
+split_result split(std::string line, const char *shell = nullptr, const char *flags = nullptr,
+                   const char *ifs = nullptr, bool want_rest = false) {
+  std::vector<char> buf(line.begin(), line.end());
+  buf.push_back('\0');
+  char *rest = nullptr;
+  char **argv = construct_command_argv_internal(buf.data(), want_rest ? &rest : nullptr, shell, flags, ifs, 0,
+                                                nullptr);
+  split_result r;
+  if (argv == nullptr) {
+    r.empty = true;
+  } else {
+    for (char **a = argv; *a != nullptr; ++a) r.argv.emplace_back(*a);
+    free(argv[0]);
+    free(argv);
+  }
+  if (rest != nullptr) {
+    r.has_rest = true;
+    r.rest = rest;
+  }
+  return r;
+}
+
+const words via_sh(const std::string &cmd) { return {"/bin/sh", "-c", cmd}; }
+
+struct argv_case {
+  const char *line;
+  words expected;
+};
+
+class JobSplitDirect : public ::testing::TestWithParam<argv_case> {};
+
+TEST_P(JobSplitDirect, Words) {
+  const argv_case &c = GetParam();
+  split_result r = split(c.line);
+  ASSERT_FALSE(r.empty) << c.line;
+  EXPECT_EQ(r.argv, c.expected) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobSplitDirect,
+    ::testing::Values(
+        argv_case{"echo hello world", {"echo", "hello", "world"}},
+        argv_case{"  \techo   a\t b  ", {"echo", "a", "b"}},
+        argv_case{"echo 'a b'", {"echo", "a b"}},
+        argv_case{"echo ''", {"echo", ""}},
+        argv_case{"echo '' x", {"echo", "", "x"}},
+        argv_case{"echo 'a$b'", {"echo", "a$b"}},
+        argv_case{"echo 'say \"hi\"'", {"echo", "say \"hi\""}},
+        argv_case{"echo a'b c'd", {"echo", "ab cd"}},
+        argv_case{"echo a\\ b", {"echo", "a b"}},
+        argv_case{"echo a\\", {"echo", "a"}},
+        argv_case{"cmd FOO=bar", {"cmd", "FOO=bar"}},
+        // Backslash-newline: dropped outside quotes, the blanks after it too
+        // when no word has started; kept inside single quotes.
+        argv_case{"echo a \\\n   b", {"echo", "a", "b"}},
+        argv_case{"echo a\\\nb", {"echo", "ab"}},
+        argv_case{"echo a\\\n  b", {"echo", "a", "b"}},
+        argv_case{"echo 'a\\\nb'", {"echo", "a\\\nb"}},
+        // Without a rest pointer a newline is an ordinary character.
+        argv_case{"echo a\nb", {"echo", "a\nb"}}));
+
+class JobSplitShell : public ::testing::TestWithParam<argv_case> {};
+
+TEST_P(JobSplitShell, ThroughShell) {
+  const argv_case &c = GetParam();
+  split_result r = split(c.line);
+  ASSERT_FALSE(r.empty) << c.line;
+  EXPECT_EQ(r.argv, c.expected) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobSplitShell,
+    ::testing::Values(argv_case{"echo \"a b\"", via_sh("echo \"a b\"")},
+                      argv_case{"echo a > out", via_sh("echo a > out")},
+                      argv_case{"ls | wc", via_sh("ls | wc")},
+                      argv_case{"echo $HOME", via_sh("echo $HOME")},
+                      argv_case{"echo *.c", via_sh("echo *.c")},
+                      argv_case{"true; false", via_sh("true; false")},
+                      argv_case{"echo ~", via_sh("echo ~")},
+                      argv_case{"cd dir", via_sh("cd dir")},
+                      argv_case{"exit 1", via_sh("exit 1")},
+                      argv_case{"set -e", via_sh("set -e")},
+                      argv_case{"export", via_sh("export")},
+                      argv_case{":", via_sh(":")},
+                      argv_case{"FOO=bar cmd", via_sh("FOO=bar cmd")},
+                      argv_case{"A=1 B=2 cmd", via_sh("A=1 B=2 cmd")},
+                      argv_case{"echo 'open", via_sh("echo 'open")},
+                      // The pair reaches the shell unchanged, in one argument.
+                      argv_case{"echo a \\\nb; true", via_sh("echo a \\\nb; true")},
+                      argv_case{"echo \"a\\\nb\"", via_sh("echo \"a\\\nb\"")}));
+
+TEST(JobSplit, EmptyCommands) {
+  EXPECT_TRUE(split("").empty);
+  EXPECT_TRUE(split("   \t ").empty);
+  EXPECT_TRUE(split("\\\n").empty);
+}
+
+TEST(JobSplit, ShellSettingsDecideTheDirectPath) {
+  EXPECT_EQ(split("echo hi", "/bin/sh").argv, (words{"echo", "hi"}));
+  EXPECT_EQ(split("echo hi", "/bin/sh", "-ec").argv, (words{"echo", "hi"}));
+  EXPECT_EQ(split("echo hi", "/bin/sh", "-c", " \t\n").argv, (words{"echo", "hi"}));
+  EXPECT_EQ(split("echo hi", "/bin/bash").argv, (words{"/bin/bash", "-c", "echo hi"}));
+  EXPECT_EQ(split("echo hi", "/bin/sh", "-c", ":").argv, (words{"/bin/sh", "-c", "echo hi"}));
+  EXPECT_EQ(split("echo hi", "/bin/sh", "-e -c").argv, (words{"/bin/sh", "-e", "-c", "echo hi"}));
+}
+
+TEST(JobSplit, RestPointerEndsTheFirstCommand) {
+  split_result r = split("echo a\necho b", nullptr, nullptr, nullptr, true);
+  EXPECT_EQ(r.argv, (words{"echo", "a"}));
+  ASSERT_TRUE(r.has_rest);
+  EXPECT_EQ(r.rest, "\necho b");
+
+  r = split("echo 'a\nb'", nullptr, nullptr, nullptr, true);
+  // The newline ends the command even inside quotes; the quote left open
+  // hands it to the shell.
+  EXPECT_EQ(r.argv, via_sh("echo 'a"));
+  ASSERT_TRUE(r.has_rest);
+  EXPECT_EQ(r.rest, "\nb'");
+
+  r = split("echo a > f\necho b", nullptr, nullptr, nullptr, true);
+  EXPECT_EQ(r.argv, via_sh("echo a > f"));
+  ASSERT_TRUE(r.has_rest);
+  EXPECT_EQ(r.rest, "\necho b");
+
+  r = split("echo a\\\nb\necho c", nullptr, nullptr, nullptr, true);
+  EXPECT_EQ(r.argv, (words{"echo", "ab"}));
+  EXPECT_EQ(r.rest, "\necho c");
+}
+
+TEST(JobSplit, OneShellPassesTheWholeScript) {
+  one_shell = 1;
+  split_result r = split("@echo a\n-false\n+echo b", nullptr, nullptr, nullptr, true);
+  EXPECT_FALSE(r.has_rest);
+  EXPECT_EQ(r.argv, via_sh("echo a\nfalse\necho b"));
+
+  // A continued line keeps its prefix characters.
+  r = split("echo a \\\n-b\n  @echo c");
+  EXPECT_EQ(r.argv, via_sh("echo a \\\n-b\necho c"));
+
+  r = split("@echo a\n-false", "/usr/bin/python3");
+  EXPECT_EQ(r.argv, (words{"/usr/bin/python3", "-c", "@echo a\n-false"}));
+  one_shell = 0;
+}
+
+TEST(JobSplit, BourneCompatibleShells) {
+  for (const char *yes : {"sh", "/bin/sh", "/usr/bin/bash", "ksh", "rksh", "zsh", "x\\ash", "/bin/dash"})
+    EXPECT_EQ(is_bourne_compatible_shell(yes), 1) << yes;
+  for (const char *no : {"csh", "/bin/tcsh", "/bin/shx", "bash5", "/bin/", ""})
+    EXPECT_EQ(is_bourne_compatible_shell(no), 0) << no;
+}
+
+}  // namespace
