@@ -217,7 +217,9 @@ void verify_file(const void *item) {
 }  // namespace
 
 void init_hash_files() {
-  hash_init(&files, 1000, file_hash_1, file_hash_2, file_hash_cmp);
+  // Once only: a second call must not drop the records already entered.
+  if (files.ht_vec == nullptr)
+    hash_init(&files, 1000, file_hash_1, file_hash_2, file_hash_cmp);
 }
 
 file *lookup_file(const char *name) {
