@@ -103,6 +103,7 @@ char **target_environment(file *f);
 void warn_undefined(const char *name, unsigned int length);
 
 // ==== module: expand
+extern const floc **expanding_var;  // where expansion errors are reported
 char *initialize_variable_output();
 char *variable_buffer_output(char *ptr, const char *string, unsigned int length);
 char *variable_expand_string(char *line, const char *string, long length);
