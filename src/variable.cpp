@@ -1,2 +1,818 @@
 // Variable store, definition and export.
-#include "make.h"
+#include "variable.h"
+
+#include <cassert>
+#include <string_view>
+
+#include "commands.h"
+#include "dep.h"
+#include "filedef.h"
+
+variable_set global_variable_set;
+variable_set_list global_setlist = {nullptr, &global_variable_set, 0};
+variable_set_list *current_variable_set_list = &global_setlist;
+int export_all_variables = 0;
+
+namespace {
+
+pattern_var *pattern_vars = nullptr;
+// The last record of each length, so that insertion need not walk the list.
+pattern_var *last_pattern_vars[256];
+
+// Entry count of the global table when .VARIABLES was last built.
+unsigned long last_var_count = 0;
+
+constexpr unsigned long global_set_size = 523;
+constexpr unsigned long per_target_set_size = 23;
+constexpr unsigned long small_set_size = 13;
+
+}  // namespace
+
+// Keys are (name, length) so that a name inside a longer text can be looked
+// up without copying it.
+static unsigned long variable_hash_1(const void *keyv) {
+  const auto *key = static_cast<const variable *>(keyv);
+  return str_hash_n_1(key->name, key->length);
+}
+
+static unsigned long variable_hash_2(const void *keyv) {
+  const auto *key = static_cast<const variable *>(keyv);
+  return str_hash_n_2(key->name, key->length);
+}
+
+static int variable_hash_cmp(const void *xv, const void *yv) {
+  const auto *x = static_cast<const variable *>(xv);
+  const auto *y = static_cast<const variable *>(yv);
+  int result = x->length - y->length;
+  if (result)
+    return result;
+  if (x->name == y->name)
+    return 0;
+  return strncmp(x->name, y->name, x->length);
+}
+
+static void init_set_table(variable_set *set, unsigned long size) {
+  hash_init(&set->table, size, variable_hash_1, variable_hash_2, variable_hash_cmp);
+}
+
+// A key record for table searches: only name and length are read.
+static variable make_key(const char *name, unsigned int length) {
+  variable key{};
+  key.name = const_cast<char *>(name);
+  key.length = static_cast<int>(length);
+  return key;
+}
+
+static void free_variable_name_and_value(const void *item) {
+  auto *v = const_cast<variable *>(static_cast<const variable *>(item));
+  free(v->name);
+  free(v->value);
+  free(v);
+}
+
+static void free_set_and_link(variable_set_list *list) {
+  hash_map(&list->set->table, free_variable_name_and_value);
+  hash_free(&list->set->table, 0);
+  free(list->set);
+  free(list);
+}
+
+void init_hash_global_variable_set() {
+  init_set_table(&global_variable_set, global_set_size);
+}
+
+static constexpr bool is_exportable_name(std::string_view name) {
+  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (name.empty() || !alpha(name[0]))
+    return false;
+  for (char c : name.substr(1))
+    if (!alpha(c) && !(c >= '0' && c <= '9'))
+      return false;
+  return true;
+}
+
+static void set_location(variable *v, const floc *flocp) {
+  if (flocp)
+    v->fileinfo = *flocp;
+  else
+    v->fileinfo.filenm = nullptr;
+}
+
+variable *define_variable_in_set(const char *name, unsigned int length, const char *value,
+                                 variable_origin origin, int recursive, variable_set *set,
+                                 const floc *flocp) {
+  if (set == nullptr)
+    set = &global_variable_set;
+
+  variable key = make_key(name, length);
+  auto **slot = reinterpret_cast<variable **>(hash_find_slot(&set->table, &key));
+
+  if (env_overrides && origin == o_env)
+    origin = o_env_override;
+
+  if (!HASH_VACANT(*slot)) {
+    variable *v = *slot;
+    if (env_overrides && v->origin == o_env)
+      v->origin = o_env_override;
+    if (origin >= v->origin) {
+      // The new value may be the old one's text; copy before freeing.
+      char *copy = xstrdup(value);
+      free(v->value);
+      v->value = copy;
+      set_location(v, flocp);
+      v->origin = origin;
+      v->recursive = recursive ? 1 : 0;
+    }
+    return v;
+  }
+
+  auto *v = static_cast<variable *>(xcalloc(sizeof(variable)));
+  v->name = xstrndup(name, length);
+  v->length = static_cast<int>(length);
+  hash_insert_at(&set->table, v, slot);
+  v->value = xstrdup(value);
+  set_location(v, flocp);
+  v->origin = origin;
+  v->recursive = recursive ? 1 : 0;
+  v->export_ = v_default;
+  v->exportable = is_exportable_name(std::string_view(v->name, length)) ? 1 : 0;
+  return v;
+}
+
+void undefine_variable_in_set(const char *name, unsigned int length, variable_origin origin,
+                              variable_set *set) {
+  if (set == nullptr)
+    set = &global_variable_set;
+
+  variable key = make_key(name, length);
+  auto **slot = reinterpret_cast<variable **>(hash_find_slot(&set->table, &key));
+
+  if (env_overrides && origin == o_env)
+    origin = o_env_override;
+
+  if (HASH_VACANT(*slot))
+    return;
+  variable *v = *slot;
+  if (env_overrides && v->origin == o_env)
+    v->origin = o_env_override;
+  if (origin >= v->origin) {
+    hash_delete_at(&set->table, slot);
+    free_variable_name_and_value(v);
+  }
+}
+
+// Rebuild the list of global variable names when the global table changed.
+static variable *refresh_special_variable(variable *var) {
+  if (strcmp(var->name, ".VARIABLES") != 0 || global_variable_set.table.ht_fill == last_var_count)
+    return var;
+
+  auto grow = [](unsigned long n) { return (n / 500 + 1) * 500; };
+  unsigned long max = grow(strlen(var->value));
+  var->value = static_cast<char *>(xrealloc(var->value, max));
+
+  char *p = var->value;
+  unsigned long len = 0;
+  auto **vp = reinterpret_cast<variable **>(global_variable_set.table.ht_vec);
+  auto **end = vp + global_variable_set.table.ht_size;
+  for (; vp < end; ++vp) {
+    if (HASH_VACANT(*vp))
+      continue;
+    const variable *v = *vp;
+    unsigned long l = v->length;
+    len += l + 1;
+    if (len > max) {
+      unsigned long off = p - var->value;
+      max += grow(l + 1);
+      var->value = static_cast<char *>(xrealloc(var->value, max));
+      p = var->value + off;
+    }
+    memcpy(p, v->name, l);
+    p += l;
+    *p++ = ' ';
+  }
+  if (p == var->value)
+    *p = '\0';
+  else
+    p[-1] = '\0';
+
+  last_var_count = global_variable_set.table.ht_fill;
+  return var;
+}
+
+variable *lookup_variable(const char *name, unsigned int length) {
+  variable key = make_key(name, length);
+  int is_parent = 0;
+
+  for (const variable_set_list *setlist = current_variable_set_list; setlist != nullptr;
+       setlist = setlist->next) {
+    auto *v = static_cast<variable *>(hash_find_item(&setlist->set->table, &key));
+    if (v && (!is_parent || !v->private_var))
+      return v->special ? refresh_special_variable(v) : v;
+    is_parent |= setlist->next_is_parent;
+  }
+  return nullptr;
+}
+
+variable *lookup_variable_in_set(const char *name, unsigned int length, const variable_set *set) {
+  variable key = make_key(name, length);
+  return static_cast<variable *>(
+      hash_find_item(const_cast<hash_table *>(&set->table), &key));
+}
+
+variable_set_list *create_new_variable_set() {
+  auto *set = static_cast<variable_set *>(xmalloc(sizeof(variable_set)));
+  init_set_table(set, small_set_size);
+
+  auto *setlist = static_cast<variable_set_list *>(xmalloc(sizeof(variable_set_list)));
+  setlist->set = set;
+  setlist->next = current_variable_set_list;
+  setlist->next_is_parent = 0;
+  return setlist;
+}
+
+// Apply every pattern-specific definition matching the file's name in a set
+// of its own, which sits between the file's set and its parent's chain.
+static void initialize_pattern_variables(file *f) {
+  pattern_var *p = lookup_pattern_var(nullptr, f->name);
+  if (p == nullptr)
+    return;
+
+  variable_set_list *save = current_variable_set_list;
+  f->pat_variables = create_new_variable_set();
+  current_variable_set_list = f->pat_variables;
+
+  for (; p != nullptr; p = lookup_pattern_var(p, f->name)) {
+    const variable *def = &p->variable;
+    variable *v;
+    if (def->flavor == f_simple) {
+      v = define_variable_in_set(def->name, def->length, def->value, def->origin, 0,
+                                 current_variable_set_list->set, &def->fileinfo);
+      v->flavor = f_simple;
+    } else {
+      v = do_variable_definition(&def->fileinfo, def->name, def->value, def->origin,
+                                 def->flavor, 1);
+    }
+    v->per_target = def->per_target;
+    v->export_ = def->export_;
+    v->private_var = def->private_var;
+  }
+
+  current_variable_set_list = save;
+}
+
+void initialize_file_variables(file *f, int reading) {
+  variable_set_list *l = f->variables;
+  if (l == nullptr) {
+    l = static_cast<variable_set_list *>(xmalloc(sizeof(variable_set_list)));
+    l->set = static_cast<variable_set *>(xmalloc(sizeof(variable_set)));
+    init_set_table(l->set, per_target_set_size);
+    f->variables = l;
+  }
+
+  // Later entries of a double-colon chain share the first entry's scope.
+  if (f->double_colon && f->double_colon != f) {
+    initialize_file_variables(f->double_colon, reading);
+    l->next = f->double_colon->variables;
+    l->next_is_parent = 0;
+    return;
+  }
+
+  if (f->parent == nullptr) {
+    l->next = &global_setlist;
+  } else {
+    initialize_file_variables(f->parent, reading);
+    l->next = f->parent->variables;
+  }
+  l->next_is_parent = 1;
+
+  if (!reading && !f->pat_searched) {
+    initialize_pattern_variables(f);
+    f->pat_searched = 1;
+  }
+
+  if (f->pat_variables != nullptr) {
+    f->pat_variables->next = l->next;
+    f->pat_variables->next_is_parent = l->next_is_parent;
+    l->next = f->pat_variables;
+    l->next_is_parent = 0;
+  }
+}
+
+variable_set_list *push_new_variable_scope() {
+  current_variable_set_list = create_new_variable_set();
+  if (current_variable_set_list->next == &global_setlist) {
+    // Pushed at top level: the new set takes the place of the global set at
+    // the address every file chain ends in, so the scope is seen from all.
+    variable_set *set = current_variable_set_list->set;
+    current_variable_set_list->set = global_setlist.set;
+    global_setlist.set = set;
+    current_variable_set_list->next = global_setlist.next;
+    global_setlist.next = current_variable_set_list;
+    current_variable_set_list = &global_setlist;
+  }
+  return current_variable_set_list;
+}
+
+void pop_variable_scope() {
+  assert(current_variable_set_list->next != NULL);
+
+  variable_set_list *setlist;
+  variable_set *set;
+  if (current_variable_set_list != &global_setlist) {
+    setlist = current_variable_set_list;
+    set = setlist->set;
+    current_variable_set_list = setlist->next;
+  } else {
+    setlist = global_setlist.next;
+    set = global_setlist.set;
+    global_setlist.set = setlist->set;
+    global_setlist.next = setlist->next;
+    global_setlist.next_is_parent = setlist->next_is_parent;
+  }
+  setlist->set = set;
+  free_set_and_link(setlist);
+}
+
+void free_variable_set(variable_set_list *list) {
+  free_set_and_link(list);
+}
+
+static void merge_variable_sets(variable_set *to_set, variable_set *from_set) {
+  auto **slot = reinterpret_cast<variable **>(from_set->table.ht_vec);
+  auto **end = slot + from_set->table.ht_size;
+  for (; slot < end; ++slot) {
+    if (HASH_VACANT(*slot))
+      continue;
+    variable *from_var = *slot;
+    void **to_slot = hash_find_slot(&to_set->table, from_var);
+    if (HASH_VACANT(*to_slot))
+      hash_insert_at(&to_set->table, from_var, to_slot);
+    else
+      free_variable_name_and_value(from_var);
+  }
+  // The records now belong to the other set or are gone; leave no
+  // dangling pointers behind for a later free of this set.
+  hash_delete_items(&from_set->table);
+}
+
+void merge_variable_set_lists(variable_set_list **to_list, variable_set_list *from_list) {
+  variable_set_list *to = *to_list;
+  variable_set_list *last0 = nullptr;
+
+  if (from_list == nullptr)
+    return;
+
+  while (to != nullptr && from_list != &global_setlist && to != &global_setlist) {
+    merge_variable_sets(to->set, from_list->set);
+    last0 = to;
+    from_list = from_list->next;
+    to = to->next;
+  }
+
+  if (from_list != &global_setlist) {
+    if (last0 == nullptr)
+      *to_list = from_list;
+    else
+      last0->next = from_list;
+  }
+}
+
+pattern_var *create_pattern_var(const char *target, const char *suffix) {
+  unsigned int len = strlen(target);
+  auto *p = static_cast<pattern_var *>(xcalloc(sizeof(pattern_var)));
+
+  if (pattern_vars != nullptr) {
+    if (len < 256 && last_pattern_vars[len] != nullptr) {
+      p->next = last_pattern_vars[len]->next;
+      last_pattern_vars[len]->next = p;
+    } else {
+      // Keep the list ordered by length, after all records of equal length.
+      pattern_var **v = &pattern_vars;
+      while (*v != nullptr && (*v)->len <= len)
+        v = &(*v)->next;
+      p->next = *v;
+      *v = p;
+    }
+  } else {
+    pattern_vars = p;
+    p->next = nullptr;
+  }
+
+  p->target = target;
+  p->len = len;
+  p->suffix = suffix + 1;
+
+  if (len < 256)
+    last_pattern_vars[len] = p;
+  return p;
+}
+
+pattern_var *lookup_pattern_var(pattern_var *start, const char *target) {
+  size_t targlen = strlen(target);
+  for (pattern_var *p = start ? start->next : pattern_vars; p != nullptr; p = p->next) {
+    if (p->len > targlen)
+      continue;  // the stem would be empty
+    size_t stemlen = p->suffix - p->target - 1;
+    size_t suffixlen = p->len - stemlen - 1;
+    if (strncmp(p->target, target, stemlen) != 0)
+      continue;
+    if (memcmp(p->suffix, target + targlen - suffixlen, suffixlen) != 0)
+      continue;
+    return p;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- dumping
+
+static const char *origin_word(variable_origin origin) {
+  switch (origin) {
+  case o_default: return _("default");
+  case o_env: return _("environment");
+  case o_file: return _("makefile");
+  case o_env_override: return _("environment under -e");
+  case o_command: return _("command line");
+  case o_override: return _("`override' directive");
+  case o_automatic: return _("automatic");
+  case o_invalid: break;
+  }
+  abort();
+}
+
+static bool all_blanks(const char *s) {
+  for (; *s; ++s)
+    if (!ISBLANK(*s))
+      return false;
+  return true;
+}
+
+static void print_variable(const void *item, void *arg) {
+  const auto *v = static_cast<const variable *>(item);
+  const auto *prefix = static_cast<const char *>(arg);
+
+  printf("# %s", origin_word(v->origin));
+  if (v->private_var)
+    fputs(" private", stdout);
+  if (v->fileinfo.filenm)
+    printf(_(" (from `%s', line %lu)"), v->fileinfo.filenm, v->fileinfo.lineno);
+  putchar('\n');
+  fputs(prefix, stdout);
+
+  if (v->recursive && strchr(v->value, '\n') != nullptr) {
+    printf("define %s\n%s\nendef\n", v->name, v->value);
+    return;
+  }
+
+  printf("%s %s= ", v->name, v->recursive ? (v->append ? "+" : "") : ":");
+  if (ISBLANK(v->value[0]) && all_blanks(v->value)) {
+    printf("$(subst ,,%s)", v->value);
+  } else if (v->recursive) {
+    fputs(v->value, stdout);
+  } else {
+    for (const char *p = v->value; *p; ++p) {
+      if (*p == '$')
+        putchar('$');
+      putchar(*p);
+    }
+  }
+  putchar('\n');
+}
+
+void print_variable_set(variable_set *set, const char *prefix) {
+  hash_map_arg(&set->table, print_variable, const_cast<char *>(prefix));
+  fputs(_("# variable set hash-table stats:\n"), stdout);
+  fputs("# ", stdout);
+  hash_print_stats(&set->table, stdout);
+  putchar('\n');
+}
+
+void print_variable_data_base() {
+  puts(_("\n# Variables\n"));
+  print_variable_set(&global_variable_set, "");
+
+  puts(_("\n# Pattern-specific Variable Values"));
+  unsigned int rules = 0;
+  for (const pattern_var *p = pattern_vars; p != nullptr; p = p->next) {
+    ++rules;
+    printf("\n%s :\n", p->target);
+    print_variable(&p->variable, const_cast<char *>("# "));
+  }
+  if (rules == 0)
+    puts(_("\n# No pattern-specific variable values."));
+  else
+    printf(_("\n# %u pattern-specific variable values"), rules);
+}
+
+void print_file_variables(const file *f) {
+  if (f->variables != nullptr)
+    print_variable_set(f->variables->set, "# ");
+}
+
+// ------------------------------------------------------------ definition
+
+char *parse_variable_definition(const char *line, variable_flavor *flavor) {
+  const char *p = next_token(line);
+  bool wspace = false;
+
+  for (;;) {
+    int c = *p++;
+    if (c == '\0' || c == '#')
+      return nullptr;
+
+    if (c == '$') {
+      // A reference in the name: skip it whole, "=" and blanks included.
+      c = *p++;
+      if (c == '\0')
+        return nullptr;
+      char closeparen;
+      if (c == '(')
+        closeparen = ')';
+      else if (c == '{')
+        closeparen = '}';
+      else
+        continue;
+      for (int count = 0; *p != '\0'; ++p) {
+        if (*p == c) {
+          ++count;
+        } else if (*p == closeparen && --count < 0) {
+          ++p;
+          break;
+        }
+      }
+      continue;
+    }
+
+    if (ISBLANK(c)) {
+      wspace = true;
+      while (ISBLANK(*p))
+        ++p;
+      c = *p++;
+      if (c == '\0')
+        return nullptr;
+    }
+
+    if (c == '=') {
+      *flavor = f_recursive;
+      return const_cast<char *>(p);
+    }
+
+    if (*p == '=') {
+      switch (c) {
+      case ':': *flavor = f_simple; return const_cast<char *>(p + 1);
+      case '+': *flavor = f_append; return const_cast<char *>(p + 1);
+      case '?': *flavor = f_conditional; return const_cast<char *>(p + 1);
+      default:
+        if (wspace)
+          return nullptr;
+        continue;
+      }
+    }
+
+    if (c == ':' || wspace)
+      return nullptr;
+  }
+}
+
+variable *assign_variable_definition(variable *v, char *line) {
+  char *name = next_token(line);
+  char *e = parse_variable_definition(name, &v->flavor);
+  if (e == nullptr)
+    return nullptr;
+
+  char *end = e - (v->flavor == f_recursive ? 1 : 2);
+  while (end > name && ISBLANK(end[-1]))
+    --end;
+  v->value = next_token(e);
+
+  char *raw = xstrndup(name, end - name);
+  v->name = allocated_variable_expand(raw);
+  free(raw);
+  if (v->name[0] == '\0')
+    fatal(&v->fileinfo, _("empty variable name"));
+  return v;
+}
+
+variable *try_variable_definition(const floc *flocp, char *line, variable_origin origin,
+                                  int target_var) {
+  variable v{};
+  set_location(&v, flocp);
+  if (assign_variable_definition(&v, line) == nullptr)
+    return nullptr;
+
+  variable *vp = do_variable_definition(flocp, v.name, v.value, origin, v.flavor, target_var);
+  free(v.name);
+  return vp;
+}
+
+// "old new": the blank is there even when the old value is empty.
+static char *join_values(const char *old, const char *added) {
+  size_t oldlen = strlen(old), addlen = strlen(added);
+  auto *p = static_cast<char *>(xmalloc(oldlen + 1 + addlen + 1));
+  memcpy(p, old, oldlen);
+  p[oldlen] = ' ';
+  memcpy(p + oldlen + 1, added, addlen + 1);
+  return p;
+}
+
+variable *do_variable_definition(const floc *flocp, const char *varname, const char *value,
+                                 variable_origin origin, variable_flavor flavor, int target_var) {
+  const char *p = value;
+  char *alloc_value = nullptr;
+  int append = 0;
+  int conditional = 0;
+
+  switch (flavor) {
+  case f_simple:
+    alloc_value = allocated_variable_expand(value);
+    p = alloc_value;
+    break;
+  case f_recursive:
+    break;
+  case f_conditional: {
+    variable *v = lookup_variable(varname, strlen(varname));
+    if (v != nullptr)
+      return v->special ? set_special_var(v) : v;
+    conditional = 1;
+    flavor = f_recursive;
+    break;
+  }
+  case f_append: {
+    variable *v;
+    if (target_var) {
+      append = 1;
+      v = lookup_variable_in_set(varname, strlen(varname), current_variable_set_list->set);
+      // A complete value of the target's own is simply extended.
+      if (v != nullptr && !v->append)
+        append = 0;
+    } else {
+      v = lookup_variable(varname, strlen(varname));
+    }
+
+    if (v == nullptr) {
+      flavor = f_recursive;
+    } else if (v->recursive) {
+      alloc_value = join_values(v->value, value);
+      p = alloc_value;
+      flavor = f_recursive;
+    } else {
+      char *expanded = allocated_variable_expand(value);
+      alloc_value = join_values(v->value, expanded);
+      free(expanded);
+      p = alloc_value;
+      flavor = f_simple;
+    }
+    break;
+  }
+  case f_bogus:
+  default:
+    abort();
+  }
+
+  variable *v = define_variable_in_set(varname, strlen(varname), p, origin,
+                                       flavor == f_recursive,
+                                       target_var ? current_variable_set_list->set : nullptr,
+                                       flocp);
+  v->append = append;
+  v->conditional = conditional;
+
+  free(alloc_value);
+  return v->special ? set_special_var(v) : v;
+}
+
+variable *set_special_var(variable *var) {
+  if (strcmp(var->name, ".RECIPEPREFIX") == 0)
+    cmd_prefix = var->value[0] == '\0' ? '\t' : var->value[0];
+  return var;
+}
+
+void define_automatic_variables() {
+  char buf[200];
+  sprintf(buf, "%u", makelevel);
+  define_variable_cname("MAKELEVEL", buf, o_env, 0);
+
+  if (remote_description != nullptr && *remote_description != '\0') {
+    const char *text = concat(3, version_string, "-", remote_description);
+    define_variable_cname("MAKE_VERSION", text, o_default, 0);
+  } else {
+    define_variable_cname("MAKE_VERSION", version_string ? version_string : "", o_default, 0);
+  }
+
+  // The environment never supplies the shell that runs recipes.
+  const char *shell = default_shell ? default_shell : "/bin/sh";
+  variable *v = define_variable_cname("SHELL", shell, o_default, 0);
+  if (v->value[0] == '\0' || v->origin == o_env || v->origin == o_env_override) {
+    free(v->value);
+    v->value = xstrdup(shell);
+    v->origin = o_file;
+  }
+
+  v = define_variable_cname("MAKEFILES", "", o_default, 0);
+  v->export_ = v_ifset;
+
+  // Directory forms drop the slash `dir' leaves, so "." rather than "./".
+  define_variable_cname("@D", "$(patsubst %/,%,$(dir $@))", o_automatic, 1);
+  define_variable_cname("%D", "$(patsubst %/,%,$(dir $%))", o_automatic, 1);
+  define_variable_cname("*D", "$(patsubst %/,%,$(dir $*))", o_automatic, 1);
+  define_variable_cname("<D", "$(patsubst %/,%,$(dir $<))", o_automatic, 1);
+  define_variable_cname("?D", "$(patsubst %/,%,$(dir $?))", o_automatic, 1);
+  define_variable_cname("^D", "$(patsubst %/,%,$(dir $^))", o_automatic, 1);
+  define_variable_cname("+D", "$(patsubst %/,%,$(dir $+))", o_automatic, 1);
+  define_variable_cname("@F", "$(notdir $@)", o_automatic, 1);
+  define_variable_cname("%F", "$(notdir $%)", o_automatic, 1);
+  define_variable_cname("*F", "$(notdir $*)", o_automatic, 1);
+  define_variable_cname("<F", "$(notdir $<)", o_automatic, 1);
+  define_variable_cname("?F", "$(notdir $?)", o_automatic, 1);
+  define_variable_cname("^F", "$(notdir $^)", o_automatic, 1);
+  define_variable_cname("+F", "$(notdir $+)", o_automatic, 1);
+}
+
+// ---------------------------------------------------------------- export
+
+static bool should_export(const variable *v) {
+  switch (v->export_) {
+  case v_export:
+    return true;
+  case v_noexport:
+    return false;
+  case v_ifset:
+    return v->origin != o_default;
+  case v_default:
+    if (v->origin == o_default || v->origin == o_automatic || !v->exportable)
+      return false;
+    return export_all_variables || v->origin == o_command || v->origin == o_env ||
+           v->origin == o_env_override;
+  }
+  return false;
+}
+
+static char *env_entry(const variable *v, file *f) {
+  if (v->recursive && v->origin != o_env && v->origin != o_env_override) {
+    char *value = recursively_expand_for_file(const_cast<variable *>(v), f);
+    char *entry = xstrdup(concat(3, v->name, "=", value));
+    free(value);
+    return entry;
+  }
+  return xstrdup(concat(3, v->name, "=", v->value));
+}
+
+char **target_environment(file *f) {
+  const variable_set_list *set_list =
+      f != nullptr ? (f->variables ? f->variables : &global_setlist) : current_variable_set_list;
+
+  hash_table table;
+  hash_init(&table, global_set_size, variable_hash_1, variable_hash_2, variable_hash_cmp);
+
+  // Inner definitions come first, so the innermost exported one wins.
+  for (const variable_set_list *s = set_list; s != nullptr; s = s->next) {
+    auto **vp = reinterpret_cast<variable **>(s->set->table.ht_vec);
+    auto **end = vp + s->set->table.ht_size;
+    for (; vp < end; ++vp) {
+      if (HASH_VACANT(*vp))
+        continue;
+      variable *v = *vp;
+
+      if (v->per_target && v->export_ == v_default) {
+        const variable *gv = lookup_variable_in_set(v->name, v->length, &global_variable_set);
+        if (gv != nullptr)
+          v->export_ = gv->export_;
+      }
+
+      if (v->export_ == v_noexport) {
+        // Recipes get the shell of the invoking environment, not ours.
+        if (strcmp(v->name, "SHELL") != 0 || shell_var.value == nullptr)
+          continue;
+        v = &shell_var;
+      } else if (!should_export(v)) {
+        continue;
+      }
+
+      void **slot = hash_find_slot(&table, v);
+      if (HASH_VACANT(*slot))
+        hash_insert_at(&table, v, slot);
+    }
+  }
+
+  variable makelevel_key = make_key("MAKELEVEL", 9);
+  hash_delete(&table, &makelevel_key);
+
+  auto **result = static_cast<char **>(xmalloc((table.ht_fill + 2) * sizeof(char *)));
+  char **result_0 = result;
+  auto **vp = reinterpret_cast<variable **>(table.ht_vec);
+  auto **end = vp + table.ht_size;
+  for (; vp < end; ++vp)
+    if (!HASH_VACANT(*vp))
+      *result++ = env_entry(*vp, f);
+
+  char buf[100];
+  snprintf(buf, sizeof buf, "%s=%u", "MAKELEVEL", makelevel + 1);
+  *result++ = xstrdup(buf);
+  *result = nullptr;
+
+  hash_free(&table, 0);
+  return result_0;
+}
+
+void warn_undefined(const char *name, unsigned int length) {
+  if (warn_undefined_variables_flag)
+    error(reading_file, _("warning: undefined variable `%.*s'"), static_cast<int>(length), name);
+}
