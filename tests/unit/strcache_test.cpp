@@ -82,9 +82,11 @@ TEST_F(Strcache, IsCachedIsAnAddressTest) {
 }
 
 TEST_F(Strcache, StatisticsCountHitsAndStrings) {
+  static int round = 0;  // a text never cached before, even on repeats
+  const std::string text = "strcache-test/stats-" + std::to_string(++round);
   Stats before = ReadStats();
-  const char *p = strcache_add("strcache-test/stats");
-  EXPECT_EQ(strcache_add("strcache-test/stats"), p);
+  const char *p = strcache_add(text.c_str());
+  EXPECT_EQ(strcache_add(text.c_str()), p);
   Stats after = ReadStats();
   EXPECT_EQ(after.strings, before.strings + 1);
   EXPECT_EQ(after.lookups, before.lookups + 2);
