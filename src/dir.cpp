@@ -1,2 +1,353 @@
-// The directory cache.
+// The directory cache: each directory is opened once and read lazily, only as
+// far as the name being asked for, so that existence tests of the implicit
+// rule search and directory search cost no system call once a listing is in
+// memory. It also remembers names found impossible to make, and feeds its
+// listings to glob().
+#include <dirent.h>
+#include <glob.h>
+
+#include <cctype>
+#include <cstddef>
+
 #include "make.h"
+#include "hash.h"
+
+namespace {
+
+struct dirfile {
+  const char *name;
+  short length;
+  short impossible;  // recorded by file_impossible, not read from disk
+};
+
+struct directory_contents {
+  dev_t dev;
+  uint64_t ino;
+  hash_table dirfiles;  // ht_vec null when the directory could not be opened
+  DIR *dirstream;       // null once the listing is complete (or never opened)
+};
+
+struct directory {
+  const char *name;
+  directory_contents *contents;  // null when stat failed
+};
+
+// An iteration over a complete listing, handed to glob().
+struct dirstream {
+  directory_contents *contents;
+  void **dirfile_slot;
+};
+
+constexpr unsigned long directories_size = 199;
+constexpr unsigned long directory_contents_size = 199;
+constexpr unsigned long dirfiles_size = 107;
+// Streams beyond this count are read to the end at once and closed.
+constexpr unsigned int max_open_directories = 10;
+
+hash_table directories_table;
+hash_table directory_contents_table;
+unsigned int open_directories = 0;
+
+unsigned long directory_hash_1(const void *key) {
+  return str_hash_1(static_cast<const directory *>(key)->name);
+}
+unsigned long directory_hash_2(const void *key) {
+  return str_hash_2(static_cast<const directory *>(key)->name);
+}
+int directory_hash_cmp(const void *x, const void *y) {
+  const char *a = static_cast<const directory *>(x)->name;
+  const char *b = static_cast<const directory *>(y)->name;
+  return a == b ? 0 : strcmp(a, b);
+}
+
+unsigned long directory_contents_hash_1(const void *key) {
+  auto *k = static_cast<const directory_contents *>(key);
+  return (static_cast<unsigned long>(k->dev) << 4) ^ static_cast<uint32_t>(k->ino);
+}
+unsigned long directory_contents_hash_2(const void *key) {
+  auto *k = static_cast<const directory_contents *>(key);
+  return (static_cast<unsigned long>(k->dev) << 4) ^ static_cast<uint32_t>(~k->ino);
+}
+int directory_contents_hash_cmp(const void *x, const void *y) {
+  auto *a = static_cast<const directory_contents *>(x);
+  auto *b = static_cast<const directory_contents *>(y);
+  if (a->ino != b->ino) return a->ino < b->ino ? -1 : 1;
+  if (a->dev != b->dev) return a->dev < b->dev ? -1 : 1;
+  return 0;
+}
+
+unsigned long dirfile_hash_1(const void *key) {
+  return str_hash_1(static_cast<const dirfile *>(key)->name);
+}
+unsigned long dirfile_hash_2(const void *key) {
+  return str_hash_2(static_cast<const dirfile *>(key)->name);
+}
+int dirfile_hash_cmp(const void *x, const void *y) {
+  auto *a = static_cast<const dirfile *>(x);
+  auto *b = static_cast<const dirfile *>(y);
+  int diff = a->length - b->length;
+  if (diff != 0) return diff;
+  return a->name == b->name ? 0 : strcmp(a->name, b->name);
+}
+
+void init_dirfiles(directory_contents *dc) {
+  hash_init(&dc->dirfiles, dirfiles_size, dirfile_hash_1, dirfile_hash_2, dirfile_hash_cmp);
+}
+
+int dir_contents_file_exists_p(directory_contents *dir, const char *filename);
+
+DIR *open_retrying(const char *name) {
+  DIR *d;
+  do {
+    errno = 0;
+    d = opendir(name);
+  } while (d == nullptr && errno == EINTR);
+  return d;
+}
+
+directory *find_directory(const char *name) {
+  directory key{name, nullptr};
+  void **slot = hash_find_slot(&directories_table, &key);
+  if (!HASH_VACANT(*slot)) return static_cast<directory *>(*slot);
+
+  auto *dir = static_cast<directory *>(xcalloc(sizeof(directory)));
+  dir->name = strcache_add(name);
+  hash_insert_at(&directories_table, dir, slot);
+
+  struct stat st;
+  int r;
+  while ((r = stat(name, &st)) < 0 && errno == EINTR) {
+  }
+  if (r < 0) return dir;
+
+  directory_contents dc_key{};
+  dc_key.dev = st.st_dev;
+  dc_key.ino = st.st_ino;
+  void **dc_slot = hash_find_slot(&directory_contents_table, &dc_key);
+  if (!HASH_VACANT(*dc_slot)) {
+    dir->contents = static_cast<directory_contents *>(*dc_slot);
+    return dir;
+  }
+
+  auto *dc = static_cast<directory_contents *>(xcalloc(sizeof(directory_contents)));
+  dc->dev = st.st_dev;
+  dc->ino = st.st_ino;
+  hash_insert_at(&directory_contents_table, dc, dc_slot);
+  dir->contents = dc;
+  dc->dirstream = open_retrying(name);
+  if (dc->dirstream != nullptr) {
+    init_dirfiles(dc);
+    if (++open_directories == max_open_directories)
+      dir_contents_file_exists_p(dc, nullptr);
+  }
+  return dir;
+}
+
+// Whether FILENAME is an entry of DIR, reading the listing only as far as
+// needed; with no FILENAME the whole listing is read.
+int dir_contents_file_exists_p(directory_contents *dir, const char *filename) {
+  if (dir == nullptr || dir->dirfiles.ht_vec == nullptr) return 0;
+
+  if (filename != nullptr) {
+    if (*filename == '\0') return 1;
+    dirfile key{filename, static_cast<short>(strlen(filename)), 0};
+    auto *df = static_cast<dirfile *>(hash_find_item(&dir->dirfiles, &key));
+    if (df != nullptr) return !df->impossible;
+  }
+
+  if (dir->dirstream == nullptr) return 0;
+
+  for (;;) {
+    dirent *d;
+    do {
+      errno = 0;
+      d = readdir(dir->dirstream);
+    } while (d == nullptr && errno == EINTR);
+    if (d == nullptr) break;
+
+    unsigned int len = strlen(d->d_name);
+    dirfile key{d->d_name, static_cast<short>(len), 0};
+    void **slot = hash_find_slot(&dir->dirfiles, &key);
+    auto *df = static_cast<dirfile *>(xmalloc(sizeof(dirfile)));
+    df->name = strcache_add_len(d->d_name, len);
+    df->length = static_cast<short>(len);
+    df->impossible = 0;
+    // A real entry supersedes an earlier "impossible" note for the name.
+    if (!HASH_VACANT(*slot)) free(*slot);
+    hash_insert_at(&dir->dirfiles, df, slot);
+    if (filename != nullptr && streq(filename, d->d_name)) return 1;
+  }
+
+  if (errno != 0) fatal(NILF, "INTERNAL: readdir: %s\n", strerror(errno));
+  --open_directories;
+  closedir(dir->dirstream);
+  dir->dirstream = nullptr;
+  return 0;
+}
+
+// Split NAME at its last slash into a directory ("/" or "." when there is
+// no other) and the part after it; calls FN with both.
+template <typename Fn>
+auto with_split_name(const char *name, Fn fn) {
+  const char *dirend = strrchr(name, '/');
+  if (dirend == nullptr) return fn(".", name);
+  if (dirend == name) return fn("/", dirend + 1);
+  char *dirname = xstrndup(name, dirend - name);
+  auto result = fn(dirname, dirend + 1);
+  free(dirname);
+  return result;
+}
+
+void *open_dirstream(const char *directory_name) {
+  directory *dir = find_directory(directory_name);
+  if (dir->contents == nullptr || dir->contents->dirfiles.ht_vec == nullptr) return nullptr;
+  dir_contents_file_exists_p(dir->contents, nullptr);
+  auto *ds = static_cast<dirstream *>(xmalloc(sizeof(dirstream)));
+  ds->contents = dir->contents;
+  ds->dirfile_slot = dir->contents->dirfiles.ht_vec;
+  return ds;
+}
+
+dirent *read_dirstream(void *stream) {
+  static dirent *buf = nullptr;
+  static unsigned int bufsz = 0;
+
+  auto *ds = static_cast<dirstream *>(stream);
+  hash_table &t = ds->contents->dirfiles;
+  void **end = t.ht_vec + t.ht_size;
+  while (ds->dirfile_slot < end) {
+    auto *df = static_cast<dirfile *>(*ds->dirfile_slot++);
+    if (HASH_VACANT(df) || df->impossible) continue;
+
+    unsigned int need = offsetof(dirent, d_name) + df->length + 1;
+    // glob() may look at fields of a whole record, so never hand out less.
+    if (need < sizeof(dirent)) need = sizeof(dirent);
+    if (need > bufsz) {
+      bufsz = bufsz * 2 > need ? bufsz * 2 : need;
+      buf = static_cast<dirent *>(xrealloc(buf, bufsz));
+    }
+    memset(buf, 0, offsetof(dirent, d_name));
+    memcpy(buf->d_name, df->name, df->length + 1);
+    return buf;
+  }
+  return nullptr;
+}
+
+void ansi_free(void *p) {
+  if (p != nullptr) free(p);
+}
+
+int stat_for_glob(const char *name, struct stat *st) { return stat(name, st); }
+int lstat_for_glob(const char *name, struct stat *st) { return lstat(name, st); }
+
+void print_count(unsigned int n, const char *none) {
+  if (n == 0)
+    fputs(none, stdout);
+  else
+    printf("%u", n);
+}
+
+}  // namespace
+
+void hash_init_directories() {
+  hash_init(&directories_table, directories_size, directory_hash_1, directory_hash_2, directory_hash_cmp);
+  hash_init(&directory_contents_table, directory_contents_size, directory_contents_hash_1,
+            directory_contents_hash_2, directory_contents_hash_cmp);
+}
+
+int dir_file_exists_p(const char *dirname, const char *filename) {
+  return dir_contents_file_exists_p(find_directory(dirname)->contents, filename);
+}
+
+int file_exists_p(const char *name) {
+  if (ar_name(name)) return ar_member_date(name) != static_cast<time_t>(-1);
+  return with_split_name(name, [](const char *d, const char *f) { return dir_file_exists_p(d, f); });
+}
+
+void file_impossible(const char *name) {
+  with_split_name(name, [](const char *dname, const char *fname) {
+    directory *dir = find_directory(dname);
+    if (dir->contents == nullptr)
+      // Not entered in the contents table: it stands for no real directory.
+      dir->contents = static_cast<directory_contents *>(xcalloc(sizeof(directory_contents)));
+    directory_contents *dc = dir->contents;
+    if (dc->dirfiles.ht_vec == nullptr) init_dirfiles(dc);
+
+    auto *df = static_cast<dirfile *>(xmalloc(sizeof(dirfile)));
+    unsigned int len = strlen(fname);
+    df->name = strcache_add_len(fname, len);
+    df->length = static_cast<short>(len);
+    df->impossible = 1;
+    hash_insert(&dc->dirfiles, df);
+    return 0;
+  });
+}
+
+int file_impossible_p(const char *name) {
+  return with_split_name(name, [](const char *dname, const char *fname) {
+    directory_contents *dc = find_directory(dname)->contents;
+    if (dc == nullptr || dc->dirfiles.ht_vec == nullptr) return 0;
+    dirfile key{fname, static_cast<short>(strlen(fname)), 0};
+    auto *df = static_cast<dirfile *>(hash_find_item(&dc->dirfiles, &key));
+    return df == nullptr ? 0 : static_cast<int>(df->impossible);
+  });
+}
+
+const char *dir_name(const char *dir) { return find_directory(dir)->name; }
+
+void dir_setup_glob(void *glob_block) {
+  auto *gl = static_cast<glob_t *>(glob_block);
+  gl->gl_opendir = open_dirstream;
+  gl->gl_readdir = read_dirstream;
+  gl->gl_closedir = ansi_free;
+  gl->gl_stat = stat_for_glob;
+  // glob() also checks names without wildcards through this one.
+  gl->gl_lstat = lstat_for_glob;
+}
+
+void print_dir_data_base() {
+  puts(_("\n# Directories\n"));
+
+  unsigned int files = 0, impossible = 0;
+  for (unsigned long i = 0; i < directories_table.ht_size; ++i) {
+    auto *dir = static_cast<directory *>(directories_table.ht_vec[i]);
+    if (HASH_VACANT(dir)) continue;
+    directory_contents *dc = dir->contents;
+    if (dc == nullptr) {
+      printf(_("# %s: could not be stat'd.\n"), dir->name);
+      continue;
+    }
+    if (dc->dirfiles.ht_vec == nullptr) {
+      printf(_("# %s (device %ld, inode %ld): could not be opened.\n"), dir->name,
+             static_cast<long>(dc->dev), static_cast<long>(dc->ino));
+      continue;
+    }
+    unsigned int f = 0, im = 0;
+    for (unsigned long j = 0; j < dc->dirfiles.ht_size; ++j) {
+      auto *df = static_cast<dirfile *>(dc->dirfiles.ht_vec[j]);
+      if (HASH_VACANT(df)) continue;
+      if (df->impossible)
+        ++im;
+      else
+        ++f;
+    }
+    printf(_("# %s (device %ld, inode %ld): "), dir->name, static_cast<long>(dc->dev),
+           static_cast<long>(dc->ino));
+    print_count(f, _("No"));
+    fputs(_(" files, "), stdout);
+    print_count(im, _("no"));
+    fputs(_(" impossibilities"), stdout);
+    if (dc->dirstream == nullptr)
+      puts(".");
+    else
+      puts(_(" so far."));
+    files += f;
+    impossible += im;
+  }
+
+  fputs("\n# ", stdout);
+  print_count(files, _("No"));
+  fputs(_(" files, "), stdout);
+  print_count(impossible, _("no"));
+  printf(_(" impossibilities in %lu directories.\n"), directories_table.ht_fill);
+}
