@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,35 @@ TEST_F(MiscMessages, PerrorWithName) {
   errno = ENOENT;
   perror_with_name("cannot open ", "foo");
   EXPECT_EQ(GetCapturedStderr(), std::string("make: cannot open foo: ") + strerror(ENOENT) + "\n");
+}
+
+// die() throws in the unit-test build, so the fatal line can be checked.
+std::string FatalText(const std::function<void()> &fn, int *status) {
+  CaptureStderr();
+  *status = -1;
+  try {
+    fn();
+  } catch (const make_exit &e) {
+    *status = e.status;
+  }
+  return GetCapturedStderr();
+}
+
+TEST_F(MiscMessages, FatalPrefixes) {
+  const floc here{"Makefile", 12};
+  int status;
+  EXPECT_EQ(FatalText([&] { fatal(&here, "missing separator"); }, &status),
+            "Makefile:12: *** missing separator.  Stop.\n");
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(FatalText([] { fatal(NILF, "No targets"); }, &status), "make: *** No targets.  Stop.\n");
+  makelevel = 2;
+  EXPECT_EQ(FatalText([] { fatal(NILF, "No %s", "targets"); }, &status), "make[2]: *** No targets.  Stop.\n");
+  EXPECT_EQ(FatalText([&] { fatal(&here, "x"); }, &status), "Makefile:12: *** x.  Stop.\n");
+  makelevel = 0;
+  errno = EACCES;
+  EXPECT_EQ(FatalText([] { pfatal_with_name("some/file"); }, &status),
+            std::string("make: *** some/file: ") + strerror(EACCES) + ".  Stop.\n");
+  EXPECT_EQ(status, 2);
 }
 
 TEST_F(MiscMessages, DirectoryLines) {
