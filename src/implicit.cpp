@@ -1,2 +1,508 @@
-// Implicit rule search.
+// Implicit rule search: finding a pattern rule, possibly through a chain
+// of intermediate files, for a target that has no recipe of its own.
+#include <string>
+#include <vector>
+
 #include "make.h"
+#include "commands.h"
+#include "dep.h"
+#include "filedef.h"
+#include "rule.h"
+#include "variable.h"
+
+namespace {
+
+// One candidate rule for the name being searched.
+struct tryrule {
+  struct rule *rule;       // null once ruled out
+  unsigned int matches;    // index of the target that matched
+  unsigned int stemlen;    // with any directory part put back: the sort key
+  unsigned int order;      // tie-break: the order of discovery
+  char checked_lastslash;  // matched against the name without its directory
+};
+
+// One accepted prerequisite of the candidate being tried.
+struct patdeps {
+  const char *name;
+  const char *pattern;  // for an intermediate file: the pattern that makes it
+  struct file *file;    // for an intermediate file: its temporary record
+  unsigned int ignore_mtime : 1;
+};
+
+int stemlen_compare(const void *v1, const void *v2) {
+  const tryrule *r1 = static_cast<const tryrule *>(v1);
+  const tryrule *r2 = static_cast<const tryrule *>(v2);
+  if (r1->stemlen != r2->stemlen)
+    return r1->stemlen < r2->stemlen ? -1 : 1;
+  return r1->order < r2->order ? -1 : r1->order > r2->order;
+}
+
+// Next word of a secondary-expansion text: a reference counts as part of
+// the word, and a `|` ends the word it is in (a lone one is a word).
+const char *get_next_word(const char *buffer, unsigned int *length) {
+  const char *p = buffer;
+  while (ISBLANK(*p))
+    ++p;
+  if (*p == '\0')
+    return nullptr;
+
+  const char *beg = p;
+  while (*p != '\0' && !ISBLANK(*p)) {
+    if (*p == '|') {
+      ++p;
+      break;
+    }
+    if (*p != '$') {
+      ++p;
+      continue;
+    }
+    char open = p[1];
+    if (open == '\0') {
+      ++p;
+      break;
+    }
+    p += 2;
+    if (open != '(' && open != '{')
+      continue;  // $$ and $x
+    char close = open == '(' ? ')' : '}';
+    int count = 0;
+    for (; *p != '\0'; ++p) {
+      if (*p == open) {
+        ++count;
+      } else if (*p == close && count-- == 0) {
+        ++p;
+        break;
+      }
+    }
+  }
+  if (length != nullptr)
+    *length = p - beg;
+  return beg;
+}
+
+int pattern_search(struct file *file, int archive, unsigned int depth, unsigned int recursions);
+
+// The state of one pattern search, shared by its steps.
+struct search {
+  search(struct file *f, unsigned int d, unsigned int r) : file(f), depth(d), recursions(r) {}
+
+  struct file *file;
+  unsigned int depth;
+  unsigned int recursions;
+
+  const char *filename = nullptr;
+  unsigned int namelen = 0;
+  unsigned int pathlen = 0;  // length of the directory part, 0 when none
+  std::string pathdir;       // the directory part, once needed
+
+  std::vector<tryrule> tryrules;
+  std::vector<patdeps> deps;
+
+  // The stem of the candidate being tried.
+  const char *stem = nullptr;
+  unsigned int stemlen = 0;
+  std::string stem_str;
+
+  bool file_variables_set = false;
+
+  void name_parts(int archive);
+  void collect_candidates();
+  bool try_candidate(tryrule &tr, bool intermed_ok);
+  bool accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok);
+  void expand_names(const dep *rdep, bool check_lastslash, bool &order_only, bool &stem_defined,
+                    std::vector<std::pair<const char *, bool>> &names);
+  void attach(const tryrule &tr);
+  void compute_stem(const tryrule &tr);
+};
+
+void search::name_parts(int archive) {
+  filename = file->name;
+  if (archive) {
+    const char *paren = strchr(filename, '(');
+    if (paren != nullptr)
+      filename = paren;
+  }
+  namelen = strlen(filename);
+
+  const char *lastslash = nullptr;
+  // Archive members are never split at a slash.
+  if (!archive && !ar_name(filename)) {
+    lastslash = strrchr(filename, '/');
+    if (lastslash != nullptr && lastslash[1] == '\0')
+      lastslash = nullptr;  // a name ending in / is matched whole
+  }
+  pathlen = lastslash != nullptr ? lastslash - filename + 1 : 0;
+}
+
+void search::collect_candidates() {
+  bool specific_rule_matched = false;
+  tryrules.reserve(size_t(num_pattern_rules) * max_pattern_targets);
+
+  for (struct rule *r = pattern_rules; r != nullptr; r = r->next) {
+    if (r->deps != nullptr && r->cmds == nullptr)
+      continue;
+    if (r->in_use) {
+      DBS(dbg_implicit, (_("Avoiding implicit rule recursion.\n")));
+      continue;
+    }
+
+    for (unsigned int ti = 0; ti < r->num; ++ti) {
+      const char *target = r->targets[ti];
+      const char *suffix = r->suffixes[ti];
+      bool match_anything = r->lens[ti] == 1;
+
+      // Nested searches never use non-terminal match-anything rules, or
+      // chains would never end.
+      if (recursions > 0 && match_anything && !r->terminal)
+        continue;
+      if (r->lens[ti] > namelen)
+        continue;
+
+      unsigned int prefixlen = suffix - target - 1;
+      const char *st = filename + prefixlen;
+      unsigned int stlen = namelen - r->lens[ti] + 1;
+      bool check_lastslash = pathlen > 0 && strchr(target, '/') == nullptr;
+      const char *base = filename;
+      if (check_lastslash) {
+        if (pathlen > stlen)
+          continue;
+        st += pathlen;
+        stlen -= pathlen;
+        base += pathlen;
+      }
+
+      if (prefixlen > 0 && !strneq(target, base, prefixlen))
+        continue;
+      if (!streq(suffix, st + stlen))
+        continue;
+
+      if (!match_anything)
+        specific_rule_matched = true;
+      // A rule with neither prerequisites nor recipe only serves to make
+      // the match above specific.
+      if (r->deps == nullptr && r->cmds == nullptr)
+        continue;
+
+      tryrule tr{};
+      tr.rule = r;
+      tr.matches = ti;
+      tr.stemlen = stlen + (check_lastslash ? pathlen : 0);
+      tr.order = tryrules.size();
+      tr.checked_lastslash = check_lastslash;
+      tryrules.push_back(tr);
+    }
+  }
+
+  if (tryrules.size() > 1)
+    qsort(tryrules.data(), tryrules.size(), sizeof(tryrule), stemlen_compare);
+
+  if (specific_rule_matched) {
+    for (tryrule &tr : tryrules) {
+      if (tr.rule->terminal)
+        continue;
+      for (unsigned int j = 0; j < tr.rule->num; ++j)
+        if (tr.rule->lens[j] == 1) {
+          tr.rule = nullptr;
+          break;
+        }
+    }
+  }
+}
+
+void search::compute_stem(const tryrule &tr) {
+  const struct rule *r = tr.rule;
+  const char *target = r->targets[tr.matches];
+  const char *suffix = r->suffixes[tr.matches];
+  stem = filename + (suffix - target - 1);
+  stemlen = namelen - r->lens[tr.matches] + 1;
+  if (tr.checked_lastslash) {
+    stem += pathlen;
+    stemlen -= pathlen;
+    if (pathdir.empty())
+      pathdir.assign(filename, pathlen);
+  }
+  stem_str.assign(stem, stemlen);
+}
+
+// The names a prerequisite awaiting secondary expansion stands for.
+void search::expand_names(const dep *rdep, bool check_lastslash, bool &order_only, bool &stem_defined,
+                          std::vector<std::pair<const char *, bool>> &names) {
+  unsigned int len = 0;
+  for (const char *p = rdep->name; (p = get_next_word(p, &len)) != nullptr; p += len) {
+    if (len == 1 && *p == '|') {
+      order_only = true;
+      continue;
+    }
+
+    std::string word(p, len);
+    bool add_dir = false;
+    size_t percent = word.find('%');
+    if (percent != std::string::npos) {
+      word.replace(percent, 1, "$*");
+      add_dir = check_lastslash;
+    }
+
+    if (!file_variables_set) {
+      initialize_file_variables(file, 0);
+      set_file_variables(file);
+      file_variables_set = true;
+      stem_defined = true;
+    } else if (!stem_defined) {
+      define_variable_for_file("*", 1, stem_str.c_str(), o_automatic, 0, file);
+      stem_defined = true;
+    }
+
+    // Copy the result out of the shared buffer before parsing it.
+    std::string text = variable_expand_for_file(word.c_str(), file);
+    char *ptr = text.data();
+    nameseq *ns = PARSE_FILE_SEQ(&ptr, nameseq, order_only ? '\0' : '|',
+                                 add_dir ? pathdir.c_str() : nullptr, 0);
+    for (nameseq *n = ns; n != nullptr; n = n->next)
+      names.emplace_back(n->name, order_only);
+    free_ns_chain(ns);
+  }
+}
+
+bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok) {
+  bool rule_dep = streq(name, dep_name(rdep));
+
+  if (file_impossible_p(name)) {
+    DBS(dbg_implicit, (rule_dep ? _("Rejecting impossible rule prerequisite `%s'.\n")
+                                : _("Rejecting impossible implicit prerequisite `%s'.\n"),
+                       name));
+    tr.rule = nullptr;
+    return false;
+  }
+  DBS(dbg_implicit,
+      (rule_dep ? _("Trying rule prerequisite `%s'.\n") : _("Trying implicit prerequisite `%s'.\n"), name));
+
+  patdeps pd{};
+  pd.name = name;
+  pd.ignore_mtime = order_only;
+
+  bool found = false;
+  for (const dep *d = file->deps; d != nullptr && !found; d = d->next)
+    found = streq(dep_name(d), name);
+  if (!found)
+    found = lookup_file(name) != nullptr || file_exists_p(name);
+  if (!found) {
+    const char *vname = vpath_search(name, nullptr, nullptr, nullptr);
+    if (vname != nullptr) {
+      DBS(dbg_implicit, (_("Found prerequisite `%s' as VPATH `%s'\n"), name, vname));
+      found = true;
+    }
+  }
+
+  if (!found) {
+    if (!intermed_ok)
+      return false;
+
+    DBS(dbg_implicit, (_("Looking for a rule with intermediate file `%s'.\n"), name));
+    struct file *im = static_cast<struct file *>(xcalloc(sizeof(struct file)));
+    im->name = im->hname = name;
+    if (!pattern_search(im, 0, depth + 1, recursions + 1)) {
+      if (im->variables != nullptr)
+        free_variable_set(im->variables);
+      free(im);
+      // Remembered, so that no later search tries this chain again.
+      file_impossible(name);
+      return false;
+    }
+    pd.pattern = im->name;
+    im->name = name;
+    pd.file = im;
+  }
+
+  deps.push_back(pd);
+  if (deps.size() > max_pattern_deps)
+    max_pattern_deps = deps.size();
+  return true;
+}
+
+bool search::try_candidate(tryrule &tr, bool intermed_ok) {
+  struct rule *r = tr.rule;
+  compute_stem(tr);
+  DBS(dbg_implicit, (_("Trying pattern rule with stem `%.*s'.\n"), int(stemlen), stem));
+
+  deps.clear();
+  if (r->deps == nullptr)
+    return true;
+
+  file->stem = stem_str.c_str();
+  r->in_use = 1;
+
+  bool order_only = false;
+  bool stem_defined = false;
+  bool failed = false;
+  std::vector<std::pair<const char *, bool>> names;
+  for (const dep *rdep = r->deps; rdep != nullptr && !failed; rdep = rdep->next) {
+    names.clear();
+    if (!rdep->need_2nd_expansion) {
+      const char *nm = dep_name(rdep);
+      const char *percent = strchr(nm, '%');
+      if (percent == nullptr) {
+        names.emplace_back(nm, rdep->ignore_mtime);
+      } else {
+        std::string built;
+        if (tr.checked_lastslash)
+          built = pathdir;
+        built.append(nm, percent - nm).append(stem_str).append(percent + 1);
+        names.emplace_back(strcache_add(built.c_str()), rdep->ignore_mtime);
+      }
+    } else {
+      expand_names(rdep, tr.checked_lastslash, order_only, stem_defined, names);
+    }
+
+    for (const auto &[name, oo] : names)
+      if (!accept_name(tr, rdep, name, oo, intermed_ok)) {
+        failed = true;
+        break;
+      }
+  }
+
+  file->stem = nullptr;
+  r->in_use = 0;
+  if (failed) {
+    // Temporary records of intermediates accepted before the failure.
+    for (const patdeps &pd : deps)
+      if (pd.file != nullptr) {
+        if (pd.file->variables != nullptr)
+          free_variable_set(pd.file->variables);
+        free(pd.file);
+      }
+    deps.clear();
+  }
+  return !failed;
+}
+
+// Make a found intermediate file a real record, from its temporary one.
+struct file *enter_intermediate(const patdeps &pd) {
+  struct file *f = lookup_file(pd.name);
+  if (f != nullptr)
+    f->precious = 1;
+  else
+    f = enter_file(pd.name);
+
+  const struct file *im = pd.file;
+  f->deps = im->deps;
+  f->cmds = im->cmds;
+  f->stem = im->stem;
+  f->variables = im->variables;
+  f->pat_variables = im->pat_variables;
+  f->pat_searched = im->pat_searched;
+  f->also_make = im->also_make;
+  f->is_target = 1;
+  f->intermediate = 1;
+  f->tried_implicit = 1;
+
+  const struct file *pf = lookup_file(pd.pattern);
+  if (pf != nullptr && pf->precious)
+    f->precious = 1;
+
+  for (dep *d = f->deps; d != nullptr; d = d->next) {
+    d->file = enter_file(d->name);
+    d->name = nullptr;
+    if (d->changed == 1)
+      d->file->tried_implicit = 1;
+  }
+  return f;
+}
+
+bool pattern_precious(const char *pattern) {
+  const struct file *pf = lookup_file(pattern);
+  return pf != nullptr && pf->precious;
+}
+
+void search::attach(const tryrule &tr) {
+  struct rule *r = tr.rule;
+  if (recursions > 0)
+    file->name = r->targets[tr.matches];  // read back by the caller as the pattern
+
+  for (auto it = deps.rbegin(); it != deps.rend(); ++it) {
+    const patdeps &pd = *it;
+    if (pd.file != nullptr) {
+      enter_intermediate(pd);
+      free(pd.file);
+    }
+
+    dep *nd = alloc_dep();
+    nd->ignore_mtime = pd.ignore_mtime;
+    if (recursions > 0) {
+      nd->name = pd.name;
+    } else {
+      nd->file = lookup_file(pd.name);
+      if (nd->file == nullptr)
+        nd->file = enter_file(pd.name);
+    }
+
+    // Below a terminal rule, prerequisites are never searched for rules.
+    if (r->terminal && pd.file == nullptr) {
+      if (recursions > 0)
+        nd->changed = 1;
+      else
+        nd->file->tried_implicit = 1;
+    }
+    nd->next = file->deps;
+    file->deps = nd;
+  }
+
+  file->stem = tr.checked_lastslash ? strcache_add((pathdir + stem_str).c_str()) : strcache_add(stem_str.c_str());
+  file->cmds = r->cmds;
+  file->is_target = 1;
+  if (pattern_precious(r->targets[tr.matches]))
+    file->precious = 1;
+
+  for (unsigned int i = 0; i < r->num; ++i) {
+    if (i == tr.matches)
+      continue;
+    const char *t = r->targets[i];
+    std::string name(t, r->suffixes[i] - t - 1);
+    name.append(file->stem).append(r->suffixes[i]);
+    struct file *af = enter_file(strcache_add(name.c_str()));
+    af->is_target = 1;
+    if (pattern_precious(t))
+      af->precious = 1;
+    dep *ad = alloc_dep();
+    ad->file = af;
+    ad->next = file->also_make;
+    file->also_make = ad;
+  }
+}
+
+int pattern_search(struct file *file, int archive, unsigned int depth, unsigned int recursions) {
+  search s(file, depth, recursions);
+  s.name_parts(archive);
+  s.collect_candidates();
+  if (s.tryrules.empty())
+    return 0;
+
+  for (int intermed_ok = 0; intermed_ok < 2; ++intermed_ok) {
+    for (tryrule &tr : s.tryrules) {
+      if (tr.rule == nullptr)
+        continue;
+      // Terminal rules never chain, so they get nothing from a second pass.
+      if (intermed_ok && tr.rule->terminal)
+        continue;
+      if (s.try_candidate(tr, intermed_ok)) {
+        s.attach(tr);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int try_implicit_rule(struct file *file, unsigned int depth) {
+  DBF(dbg_implicit, _("Looking for an implicit rule for `%s'.\n"));
+
+  if (pattern_search(file, 0, depth, 0))
+    return 1;
+
+  if (ar_name(file->name)) {
+    DBF(dbg_implicit, _("Looking for archive-member implicit rule for `%s'.\n"));
+    return pattern_search(file, 1, depth, 0);
+  }
+  return 0;
+}
