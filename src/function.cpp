@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <string>
+#include <vector>
+
 #include "dep.h"
 #include "hash.h"
 #include "job.h"
@@ -209,4 +212,1005 @@ void fold_newlines(char *buffer, unsigned int *length) {
   }
   *end_of_text = '\0';
   *length = end_of_text - buffer;
+}
+
+pid_t shell_function_pid = 0;
+int shell_function_completed = 0;
+
+namespace {
+
+// Where system-call failures of the shell function are reported: the
+// makefile position being read, if any.
+std::string shell_error_prefix() {
+  if (reading_file == nullptr || reading_file->filenm == nullptr)
+    return {};
+  char line[32];
+  snprintf(line, sizeof line, "%lu", reading_file->lineno);
+  return std::string(reading_file->filenm) + ":" + line + ": ";
+}
+
+// Collects everything the child writes until it closes the pipe.
+char *read_all(int fd, unsigned int *length) {
+  unsigned int maxlen = 200;
+  unsigned int i = 0;
+  char *buffer = static_cast<char *>(xmalloc(maxlen + 1));
+  for (;;) {
+    if (i == maxlen) {
+      maxlen += 512;
+      buffer = static_cast<char *>(xrealloc(buffer, maxlen + 1));
+    }
+    ssize_t cc = read(fd, buffer + i, maxlen - i);
+    if (cc > 0)
+      i += cc;
+    else if (cc < 0 && errno == EINTR)
+      continue;
+    else
+      break;
+  }
+  buffer[i] = '\0';
+  *length = i;
+  return buffer;
+}
+
+char *func_shell(char *o, char **argv, const char *) {
+  char **command_argv = construct_command_argv(argv[0], nullptr, nullptr, 0, nullptr);
+  if (command_argv == nullptr)
+    return o;
+
+  const std::string prefix = shell_error_prefix();
+  auto free_argv = [command_argv] {
+    free(command_argv[0]);
+    free(command_argv);
+  };
+
+  int pipedes[2];
+  if (pipe(pipedes) < 0) {
+    perror_with_name(prefix.c_str(), "pipe");
+    free_argv();
+    return o;
+  }
+  // Only the duplicate on the child's standard output may outlive the exec.
+  fcntl(pipedes[0], F_SETFD, FD_CLOEXEC);
+  fcntl(pipedes[1], F_SETFD, FD_CLOEXEC);
+
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid < 0) {
+    perror_with_name(prefix.c_str(), "fork");
+    close(pipedes[0]);
+    close(pipedes[1]);
+    free_argv();
+    return o;
+  }
+  if (pid == 0)
+    child_execute_job(0, pipedes[1], command_argv, environ);
+
+  shell_function_pid = pid;
+  shell_function_completed = 0;
+  free_argv();
+  close(pipedes[1]);
+
+  unsigned int length;
+  char *buffer = read_all(pipedes[0], &length);
+  close(pipedes[0]);
+
+  // The reaper recognises our child by its pid and tells us when it is done;
+  // recipe children that finish meanwhile are handled as usual.
+  while (shell_function_completed == 0)
+    reap_children(1, 0);
+  shell_function_pid = 0;
+
+  if (shell_function_completed == -1) {
+    // The command could not be run: what it said goes to the user.
+    fputs(buffer, stderr);
+    fflush(stderr);
+  } else {
+    fold_newlines(buffer, &length);
+    o = variable_buffer_output(o, buffer, length);
+  }
+  free(buffer);
+  return o;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Function table
+
+namespace {
+
+using func_handler = char *(*)(char *o, char **argv, const char *funcname);
+
+struct function_table_entry {
+  const char *name;
+  unsigned char len;
+  unsigned char minimum_args;
+  unsigned char maximum_args;  // 0: no limit; the last one takes the rest
+  char expand_args;            // 0: the handler expands what it needs
+  func_handler func_ptr;
+};
+
+const function_table_entry *lookup_function(const char *s);
+char *expand_builtin_function(char *o, int argc, char **argv, const function_table_entry *entry_p);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Control functions
+
+namespace {
+
+// Where errors found during expansion are reported.
+const floc *expansion_floc() { return expanding_var != nullptr ? *expanding_var : reading_file; }
+
+char *output_string(char *o, const char *s) { return variable_buffer_output(o, s, strlen(s)); }
+
+char *output_allocated(char *o, char *s) {
+  o = output_string(o, s);
+  free(s);
+  return o;
+}
+
+// Expands a raw argument text, unless it is blank, and tells whether
+// anything came of it; the expansion is returned through *result.
+bool expands_nonempty(const char *arg, char **result) {
+  *result = nullptr;
+  if (*arg == '\0')
+    return false;
+  const char *begp = arg;
+  const char *endp = arg + strlen(arg) - 1;
+  strip_whitespace(&begp, &endp);
+  if (begp > endp)
+    return false;
+  *result = expand_argument(begp, endp + 1);
+  return **result != '\0';
+}
+
+char *func_if(char *o, char **argv, const char *) {
+  char *cond;
+  bool result = expands_nonempty(argv[0], &cond);
+  free(cond);
+
+  const char *branch = result ? argv[1] : argv[2];
+  if (branch != nullptr)
+    o = output_allocated(o, expand_argument(branch, nullptr));
+  return o;
+}
+
+char *func_or(char *o, char **argv, const char *) {
+  for (; *argv != nullptr; ++argv) {
+    char *expansion;
+    if (expands_nonempty(*argv, &expansion))
+      return output_allocated(o, expansion);
+    free(expansion);
+  }
+  return o;
+}
+
+char *func_and(char *o, char **argv, const char *) {
+  for (; *argv != nullptr; ++argv) {
+    char *expansion;
+    if (!expands_nonempty(*argv, &expansion)) {
+      free(expansion);
+      return o;
+    }
+    if (argv[1] == nullptr)
+      return output_allocated(o, expansion);
+    free(expansion);
+  }
+  return o;
+}
+
+char *func_foreach(char *o, char **argv, const char *) {
+  char *varname = expand_argument(argv[0], nullptr);
+  char *list = expand_argument(argv[1], nullptr);
+  const char *body = argv[2];
+
+  push_new_variable_scope();
+  variable *var = define_variable(varname, strlen(varname), "", o_automatic, 0);
+
+  bool doneany = false;
+  const char *list_iterator = list;
+  const char *p;
+  unsigned int len;
+  while ((p = find_next_token(&list_iterator, &len)) != nullptr) {
+    free(var->value);
+    var->value = xstrndup(p, len);
+    o = output_allocated(o, allocated_variable_expand(body));
+    o = variable_buffer_output(o, " ", 1);
+    doneany = true;
+  }
+  if (doneany)
+    --o;  // drop the last separator
+
+  pop_variable_scope();
+  free(varname);
+  free(list);
+  return o;
+}
+
+char *func_call(char *o, char **argv, const char *) {
+  // Numbered arguments of the innermost active call, so that a nested call
+  // with fewer arguments can hide the outer ones.
+  static int max_args = 0;
+
+  char *fname = argv[0];
+  while (ISSPACE(*fname))
+    ++fname;
+  if (*fname == '\0')
+    return o;
+  char *cp = fname + strlen(fname) - 1;
+  while (cp > fname && ISSPACE(*cp))
+    --cp;
+  cp[1] = '\0';
+  unsigned int flen = cp - fname + 1;
+
+  if (const auto *entry_p = lookup_function(fname)) {
+    int i = 0;
+    while (argv[i + 1] != nullptr)
+      ++i;
+    return expand_builtin_function(o, i, argv + 1, entry_p);
+  }
+
+  variable *v = lookup_variable(fname, flen);
+  if (v == nullptr && warn_undefined_variables_flag)
+    error(reading_file, _("warning: undefined variable `%.*s'"), static_cast<int>(flen), fname);
+  if (v == nullptr || *v->value == '\0')
+    return o;
+
+  std::string body = std::string("$(") + fname + ")";
+
+  push_new_variable_scope();
+  int i = 0;
+  char num[24];
+  for (; *argv != nullptr; ++argv, ++i) {
+    snprintf(num, sizeof num, "%d", i);
+    define_variable(num, strlen(num), *argv, o_automatic, 0);
+  }
+  for (; i < max_args; ++i) {
+    snprintf(num, sizeof num, "%d", i);
+    define_variable(num, strlen(num), "", o_automatic, 0);
+  }
+
+  int saved_args = max_args;
+  max_args = i;
+  v->exp_count = 0x7fff;  // the body may reach this variable again through nested calls
+  o = variable_expand_string(o, body.c_str(), body.size());
+  v->exp_count = 0;
+  max_args = saved_args;
+  pop_variable_scope();
+
+  return o + strlen(o);
+}
+
+char *func_eval(char *o, char **argv, const char *) {
+  // The text being evaluated expands into a buffer of its own, so that the
+  // caller's output in the shared buffer survives.
+  char *buf;
+  unsigned int len;
+  install_variable_buffer(&buf, &len);
+  eval_buffer(argv[0]);
+  restore_variable_buffer(buf, len);
+  return o;
+}
+
+char *func_value(char *o, char **argv, const char *) {
+  variable *v = lookup_variable(argv[0], strlen(argv[0]));
+  if (v != nullptr)
+    o = output_string(o, v->value);
+  return o;
+}
+
+const char *origin_word(const variable *v) {
+  if (v == nullptr)
+    return "undefined";
+  switch (v->origin) {
+    case o_default: return "default";
+    case o_env: return "environment";
+    case o_file: return "file";
+    case o_env_override: return "environment override";
+    case o_command: return "command line";
+    case o_override: return "override";
+    case o_automatic: return "automatic";
+    case o_invalid: break;
+  }
+  return "invalid";
+}
+
+char *func_origin(char *o, char **argv, const char *) {
+  return output_string(o, origin_word(lookup_variable(argv[0], strlen(argv[0]))));
+}
+
+char *func_flavor(char *o, char **argv, const char *) {
+  const variable *v = lookup_variable(argv[0], strlen(argv[0]));
+  return output_string(o, v == nullptr ? "undefined" : v->recursive ? "recursive" : "simple");
+}
+
+char *func_error(char *o, char **argv, const char *funcname) {
+  std::string msg;
+  for (char **argvp = argv; *argvp != nullptr; ++argvp) {
+    if (argvp != argv)
+      msg += ", ";
+    msg += *argvp;
+  }
+
+  switch (*funcname) {
+    case 'e':
+      fatal(reading_file, "%s", msg.c_str());
+    case 'w':
+      error(reading_file, "%s", msg.c_str());
+      break;
+    case 'i':
+      printf("%s\n", msg.c_str());
+      fflush(stdout);
+      break;
+    default:
+      fatal(expansion_floc(), "Internal error: func_error: '%s'", funcname);
+  }
+  return o;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Text functions
+
+namespace {
+
+// Every word-list result is joined by single spaces: handlers append a
+// space after each word and drop the last one.
+char *drop_last_space(char *o, bool doneany) { return doneany ? o - 1 : o; }
+
+char *func_subst(char *o, char **argv, const char *) {
+  return subst_expand(o, argv[2], argv[0], argv[1], strlen(argv[0]), strlen(argv[1]), 0);
+}
+
+char *func_patsubst(char *o, char **argv, const char *) { return patsubst_expand(o, argv[2], argv[0], argv[1]); }
+
+char *func_strip(char *o, char **argv, const char *) {
+  const char *p = argv[0];
+  bool doneany = false;
+  while (*p != '\0') {
+    while (ISSPACE(*p))
+      ++p;
+    const char *word_start = p;
+    while (*p != '\0' && !ISSPACE(*p))
+      ++p;
+    if (p == word_start)
+      break;
+    o = variable_buffer_output(o, word_start, p - word_start);
+    o = variable_buffer_output(o, " ", 1);
+    doneany = true;
+  }
+  return drop_last_space(o, doneany);
+}
+
+char *func_findstring(char *o, char **argv, const char *) {
+  if (strstr(argv[1], argv[0]) != nullptr)
+    o = output_string(o, argv[0]);
+  return o;
+}
+
+// One pattern word of filter/filter-out, terminated in place.
+struct a_pattern {
+  a_pattern *next;
+  char *str;
+  char *percent;
+  unsigned int length;
+  char save_c;
+  char *save_at;  // where save_c goes back
+};
+
+// One word of the list being filtered, terminated in place.
+struct a_word {
+  a_word *next;
+  a_word *chain;  // an earlier word with the same text
+  char *str;
+  unsigned int length;
+  int matched;
+};
+
+unsigned long a_word_hash_1(const void *key) { return str_hash_1(static_cast<const a_word *>(key)->str); }
+unsigned long a_word_hash_2(const void *key) { return str_hash_2(static_cast<const a_word *>(key)->str); }
+
+int a_word_hash_cmp(const void *x, const void *y) {
+  const auto *a = static_cast<const a_word *>(x);
+  const auto *b = static_cast<const a_word *>(y);
+  int result = static_cast<int>(a->length) - static_cast<int>(b->length);
+  if (result != 0)
+    return result;
+  if (a->str == b->str)
+    return 0;
+  return strcmp(a->str, b->str);
+}
+
+char *func_filter_filterout(char *o, char **argv, const char *funcname) {
+  const bool is_filter = funcname[sizeof "filter" - 1] == '\0';
+
+  std::vector<a_pattern> patterns;
+  unsigned int literals = 0;
+  {
+    char *iter = argv[0];
+    char *p;
+    unsigned int len;
+    while ((p = find_next_token(const_cast<const char **>(&iter), &len)) != nullptr) {
+      a_pattern pat{};
+      pat.str = p;
+      pat.save_c = p[len];
+      pat.save_at = p + len;
+      p[len] = '\0';
+      if (*iter != '\0')
+        ++iter;
+      pat.percent = find_percent(p);
+      pat.length = strlen(p);  // removing escapes may have shortened it
+      if (pat.percent == nullptr)
+        ++literals;
+      patterns.push_back(pat);
+    }
+  }
+
+  std::vector<a_word> words;
+  {
+    char *iter = argv[1];
+    char *p;
+    unsigned int len;
+    while ((p = find_next_token(const_cast<const char **>(&iter), &len)) != nullptr) {
+      if (*iter != '\0')
+        ++iter;
+      p[len] = '\0';
+      words.push_back(a_word{nullptr, nullptr, p, len, 0});
+    }
+  }
+
+  const bool hashing = literals >= 2 && literals * words.size() >= 10;
+  hash_table a_word_table;
+  if (hashing) {
+    hash_init(&a_word_table, words.size(), a_word_hash_1, a_word_hash_2, a_word_hash_cmp);
+    for (auto &w : words) {
+      auto *owp = static_cast<a_word *>(hash_insert(&a_word_table, &w));
+      if (owp != nullptr)
+        w.chain = owp;
+    }
+  }
+
+  for (const auto &pat : patterns) {
+    if (pat.percent != nullptr) {
+      for (auto &w : words)
+        if (pattern_matches(pat.str, pat.percent, w.str))
+          w.matched = 1;
+    } else if (hashing) {
+      a_word key{nullptr, nullptr, pat.str, pat.length, 0};
+      for (auto *wp = static_cast<a_word *>(hash_find_item(&a_word_table, &key)); wp != nullptr; wp = wp->chain)
+        wp->matched = 1;
+    } else {
+      for (auto &w : words)
+        if (pat.length == w.length && strneq(pat.str, w.str, w.length))
+          w.matched = 1;
+    }
+  }
+
+  bool doneany = false;
+  for (const auto &w : words)
+    if (w.matched == is_filter) {
+      o = variable_buffer_output(o, w.str, w.length);
+      o = variable_buffer_output(o, " ", 1);
+      doneany = true;
+    }
+  o = drop_last_space(o, doneany);
+
+  for (auto &pat : patterns)
+    *pat.save_at = pat.save_c;
+  if (hashing)
+    hash_free(&a_word_table, 0);
+  return o;
+}
+
+char *func_sort(char *o, char **argv, const char *) {
+  std::vector<char *> words;
+  char *t = argv[0];
+  char *p;
+  unsigned int len;
+  while ((p = find_next_token(const_cast<const char **>(&t), &len)) != nullptr) {
+    if (*t != '\0')
+      ++t;
+    p[len] = '\0';
+    words.push_back(p);
+  }
+  if (words.empty())
+    return o;
+
+  qsort(words.data(), words.size(), sizeof(char *), alpha_compare);
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i + 1 < words.size() && strcmp(words[i], words[i + 1]) == 0)
+      continue;
+    o = output_string(o, words[i]);
+    o = variable_buffer_output(o, " ", 1);
+  }
+  return o - 1;
+}
+
+// A count argument: decimal digits only, surrounding whitespace allowed.
+void check_numeric(const char *s, const char *msg) {
+  const char *beg = s;
+  const char *end = s + strlen(s) - 1;
+  bool ok = *s != '\0';
+  if (ok) {
+    strip_whitespace(&s, &end);
+    ok = s <= end;
+    for (; ok && s <= end; ++s)
+      ok = ISDIGIT(*s);
+  }
+  if (!ok)
+    fatal(expansion_floc(), "%s: '%s'", msg, beg);
+}
+
+char *func_word(char *o, char **argv, const char *) {
+  check_numeric(argv[0], _("non-numeric first argument to `word' function"));
+  int i = atoi(argv[0]);
+  if (i == 0)
+    fatal(expansion_floc(), "%s", _("first argument to `word' function must be greater than 0"));
+
+  const char *end_p = argv[1];
+  const char *p;
+  while ((p = find_next_token(&end_p, nullptr)) != nullptr)
+    if (--i == 0)
+      break;
+  if (i == 0)
+    o = variable_buffer_output(o, p, end_p - p);
+  return o;
+}
+
+char *func_wordlist(char *o, char **argv, const char *) {
+  check_numeric(argv[0], _("non-numeric first argument to `wordlist' function"));
+  check_numeric(argv[1], _("non-numeric second argument to `wordlist' function"));
+
+  int start = atoi(argv[0]);
+  if (start < 1)
+    fatal(expansion_floc(), "invalid first argument to `wordlist' function: `%d'", start);
+  int count = atoi(argv[1]) - start + 1;
+  if (count <= 0)
+    return o;
+
+  const char *end_p = argv[2];
+  const char *p;
+  while ((p = find_next_token(&end_p, nullptr)) != nullptr && --start != 0)
+    ;
+  if (p != nullptr) {
+    while (--count != 0 && find_next_token(&end_p, nullptr) != nullptr)
+      ;
+    o = variable_buffer_output(o, p, end_p - p);
+  }
+  return o;
+}
+
+char *func_words(char *o, char **argv, const char *) {
+  const char *word_iterator = argv[0];
+  unsigned long i = 0;
+  while (find_next_token(&word_iterator, nullptr) != nullptr)
+    ++i;
+  char buf[24];
+  snprintf(buf, sizeof buf, "%lu", i);
+  return output_string(o, buf);
+}
+
+char *func_firstword(char *o, char **argv, const char *) {
+  const char *words = argv[0];
+  unsigned int len;
+  const char *p = find_next_token(&words, &len);
+  if (p != nullptr)
+    o = variable_buffer_output(o, p, len);
+  return o;
+}
+
+char *func_lastword(char *o, char **argv, const char *) {
+  const char *words = argv[0];
+  const char *last = nullptr;
+  unsigned int last_len = 0;
+  const char *p;
+  unsigned int len;
+  while ((p = find_next_token(&words, &len)) != nullptr) {
+    last = p;
+    last_len = len;
+  }
+  if (last != nullptr)
+    o = variable_buffer_output(o, last, last_len);
+  return o;
+}
+
+char *func_join(char *o, char **argv, const char *) {
+  const char *list1_iterator = argv[0];
+  const char *list2_iterator = argv[1];
+  bool doneany = false;
+  for (;;) {
+    unsigned int len1, len2;
+    const char *tp = find_next_token(&list1_iterator, &len1);
+    const char *pp = find_next_token(&list2_iterator, &len2);
+    if (tp == nullptr && pp == nullptr)
+      break;
+    if (tp != nullptr)
+      o = variable_buffer_output(o, tp, len1);
+    if (pp != nullptr)
+      o = variable_buffer_output(o, pp, len2);
+    o = variable_buffer_output(o, " ", 1);
+    doneany = true;
+  }
+  return drop_last_space(o, doneany);
+}
+
+// ---------------------------------------------------------------------------
+// File-name functions
+
+char *func_basename_dir(char *o, char **argv, const char *funcname) {
+  const bool is_basename = funcname[0] == 'b';
+  const char *p3 = argv[0];
+  const char *p2;
+  unsigned int len;
+  bool doneany = false;
+  while ((p2 = find_next_token(&p3, &len)) != nullptr) {
+    // Find the last '/' (dir) or the last '.' of the last part (basename).
+    long i = len - 1;
+    while (i >= 0 && p2[i] != '/' && !(is_basename && p2[i] == '.'))
+      --i;
+    if (!is_basename)
+      o = i >= 0 ? variable_buffer_output(o, p2, i + 1) : variable_buffer_output(o, "./", 2);
+    else
+      o = variable_buffer_output(o, p2, i >= 0 && p2[i] == '.' ? i : len);
+    o = variable_buffer_output(o, " ", 1);
+    doneany = true;
+  }
+  return drop_last_space(o, doneany);
+}
+
+char *func_notdir_suffix(char *o, char **argv, const char *funcname) {
+  const bool is_suffix = funcname[0] == 's';
+  const char *list_iterator = argv[0];
+  const char *p2;
+  unsigned int len;
+  bool doneany = false;
+  while ((p2 = find_next_token(&list_iterator, &len)) != nullptr) {
+    long i = len - 1;
+    while (i >= 0 && p2[i] != '/' && !(is_suffix && p2[i] == '.'))
+      --i;
+    if (is_suffix) {
+      if (i < 0 || p2[i] != '.')
+        continue;  // no suffix: not even a separator
+      o = variable_buffer_output(o, p2 + i, len - i);
+    } else {
+      o = variable_buffer_output(o, p2 + i + 1, len - (i + 1));
+    }
+    o = variable_buffer_output(o, " ", 1);
+    doneany = true;
+  }
+  return drop_last_space(o, doneany);
+}
+
+char *func_addsuffix_addprefix(char *o, char **argv, const char *funcname) {
+  const bool is_addprefix = funcname[3] == 'p';
+  const unsigned int fixlen = strlen(argv[0]);
+  const char *list_iterator = argv[1];
+  const char *p;
+  unsigned int len;
+  bool doneany = false;
+  while ((p = find_next_token(&list_iterator, &len)) != nullptr) {
+    if (is_addprefix)
+      o = variable_buffer_output(o, argv[0], fixlen);
+    o = variable_buffer_output(o, p, len);
+    if (!is_addprefix)
+      o = variable_buffer_output(o, argv[0], fixlen);
+    o = variable_buffer_output(o, " ", 1);
+    doneany = true;
+  }
+  return drop_last_space(o, doneany);
+}
+
+// Expands the wildcards of a word list; the result lives in a buffer that
+// the next call reuses.
+char *string_glob(char *line) {
+  static char *result = nullptr;
+  static unsigned int length;
+
+  nameseq *chain = PARSE_FILE_SEQ(&line, nameseq, '\0', nullptr, parse_no_strip | parse_exists | parse_no_cache);
+  if (result == nullptr) {
+    length = 100;
+    result = static_cast<char *>(xmalloc(length));
+  }
+
+  unsigned int idx = 0;
+  while (chain != nullptr) {
+    nameseq *next = chain->next;
+    unsigned int len = strlen(chain->name);
+    if (idx + len + 1 > length) {
+      length += (len + 1) * 2;
+      result = static_cast<char *>(xrealloc(result, length));
+    }
+    memcpy(result + idx, chain->name, len);
+    idx += len;
+    result[idx++] = ' ';
+    free(const_cast<char *>(chain->name));
+    free(chain);
+    chain = next;
+  }
+  result[idx == 0 ? 0 : idx - 1] = '\0';
+  return result;
+}
+
+char *func_wildcard(char *o, char **argv, const char *) { return output_string(o, string_glob(argv[0])); }
+
+constexpr unsigned int name_max = 1024;
+
+// Applies RESOLVE to each word short enough for it and keeps the results
+// that it could compute.
+template <typename Resolve>
+char *for_each_path(char *o, const char *names, Resolve resolve) {
+  const char *p;
+  unsigned int len;
+  bool doneany = false;
+  while ((p = find_next_token(&names, &len)) != nullptr) {
+    if (len >= name_max)
+      continue;
+    char in[name_max];
+    memcpy(in, p, len);
+    in[len] = '\0';
+    if (const char *out = resolve(in)) {
+      o = output_string(o, out);
+      o = variable_buffer_output(o, " ", 1);
+      doneany = true;
+    }
+  }
+  return drop_last_space(o, doneany);
+}
+
+char *func_realpath(char *o, char **argv, const char *) {
+  char out[PATH_MAX];
+  return for_each_path(o, argv[0], [&out](const char *in) -> const char * { return realpath(in, out); });
+}
+
+char *func_abspath(char *o, char **argv, const char *) {
+  char out[name_max];
+  return for_each_path(o, argv[0], [&out](const char *in) -> const char * { return abspath(in, out); });
+}
+
+}  // namespace
+
+char *abspath(const char *name, char *apath) {
+  if (name[0] == '\0' || apath == nullptr)
+    return nullptr;
+
+  char *const limit = apath + name_max;
+  char *dest;
+  if (name[0] != '/') {
+    if (starting_directory == nullptr)
+      return nullptr;
+    size_t dirlen = strlen(starting_directory);
+    if (dirlen >= name_max)
+      return nullptr;
+    memcpy(apath, starting_directory, dirlen + 1);
+    dest = apath + dirlen;
+  } else {
+    apath[0] = '/';
+    dest = apath + 1;
+  }
+
+  for (const char *start = name, *end; *start != '\0'; start = end) {
+    while (*start == '/')
+      ++start;
+    for (end = start; *end != '\0' && *end != '/'; ++end)
+      ;
+    size_t len = end - start;
+    if (len == 0)
+      break;
+    if (len == 1 && start[0] == '.')
+      continue;
+    if (len == 2 && start[0] == '.' && start[1] == '.') {
+      // Back up over the last component, never above the root.
+      if (dest > apath + 1)
+        while ((--dest)[-1] != '/')
+          ;
+      continue;
+    }
+    if (dest[-1] != '/')
+      *dest++ = '/';
+    if (dest + len >= limit)
+      return nullptr;
+    memcpy(dest, start, len);
+    dest += len;
+    *dest = '\0';
+  }
+
+  if (dest > apath + 1 && dest[-1] == '/')
+    --dest;
+  *dest = '\0';
+  return apath;
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+namespace {
+
+#define FT_ENTRY(name, min, max, expand, handler) {(name), sizeof(name) - 1, (min), (max), (expand), (handler)}
+
+function_table_entry function_table_init[] = {
+    FT_ENTRY("abspath", 0, 1, 1, func_abspath),
+    FT_ENTRY("addprefix", 2, 2, 1, func_addsuffix_addprefix),
+    FT_ENTRY("addsuffix", 2, 2, 1, func_addsuffix_addprefix),
+    FT_ENTRY("basename", 0, 1, 1, func_basename_dir),
+    FT_ENTRY("dir", 0, 1, 1, func_basename_dir),
+    FT_ENTRY("notdir", 0, 1, 1, func_notdir_suffix),
+    FT_ENTRY("subst", 3, 3, 1, func_subst),
+    FT_ENTRY("suffix", 0, 1, 1, func_notdir_suffix),
+    FT_ENTRY("filter", 2, 2, 1, func_filter_filterout),
+    FT_ENTRY("filter-out", 2, 2, 1, func_filter_filterout),
+    FT_ENTRY("findstring", 2, 2, 1, func_findstring),
+    FT_ENTRY("firstword", 0, 1, 1, func_firstword),
+    FT_ENTRY("flavor", 0, 1, 1, func_flavor),
+    FT_ENTRY("join", 2, 2, 1, func_join),
+    FT_ENTRY("lastword", 0, 1, 1, func_lastword),
+    FT_ENTRY("patsubst", 3, 3, 1, func_patsubst),
+    FT_ENTRY("realpath", 0, 1, 1, func_realpath),
+    FT_ENTRY("shell", 0, 1, 1, func_shell),
+    FT_ENTRY("sort", 0, 1, 1, func_sort),
+    FT_ENTRY("strip", 0, 1, 1, func_strip),
+    FT_ENTRY("wildcard", 0, 1, 1, func_wildcard),
+    FT_ENTRY("word", 2, 2, 1, func_word),
+    FT_ENTRY("wordlist", 3, 3, 1, func_wordlist),
+    FT_ENTRY("words", 0, 1, 1, func_words),
+    FT_ENTRY("origin", 0, 1, 1, func_origin),
+    FT_ENTRY("foreach", 3, 3, 0, func_foreach),
+    FT_ENTRY("call", 1, 0, 1, func_call),
+    FT_ENTRY("info", 0, 1, 1, func_error),
+    FT_ENTRY("error", 0, 1, 1, func_error),
+    FT_ENTRY("warning", 0, 1, 1, func_error),
+    FT_ENTRY("if", 2, 3, 0, func_if),
+    FT_ENTRY("or", 1, 0, 0, func_or),
+    FT_ENTRY("and", 1, 0, 0, func_and),
+    FT_ENTRY("value", 0, 1, 1, func_value),
+    FT_ENTRY("eval", 0, 1, 1, func_eval),
+};
+
+#undef FT_ENTRY
+
+constexpr unsigned long function_table_entries = sizeof function_table_init / sizeof function_table_init[0];
+
+hash_table function_table;
+
+unsigned long function_table_entry_hash_1(const void *keyv) {
+  const auto *key = static_cast<const function_table_entry *>(keyv);
+  return str_hash_n_1(key->name, key->len);
+}
+
+unsigned long function_table_entry_hash_2(const void *keyv) {
+  const auto *key = static_cast<const function_table_entry *>(keyv);
+  return str_hash_n_2(key->name, key->len);
+}
+
+int function_table_entry_hash_cmp(const void *xv, const void *yv) {
+  const auto *x = static_cast<const function_table_entry *>(xv);
+  const auto *y = static_cast<const function_table_entry *>(yv);
+  int result = x->len - y->len;
+  if (result != 0)
+    return result;
+  return strncmp(x->name, y->name, x->len);
+}
+
+// A function name is a run of lowercase letters and '-' ended by a blank
+// or the end of the text: $(info) is a variable, $(info ) a call.
+const function_table_entry *lookup_function(const char *s) {
+  const char *e = s;
+  while ((*e >= 'a' && *e <= 'z') || *e == '-')
+    ++e;
+  if (e == s || (*e != '\0' && !ISBLANK(*e)) || e - s > UCHAR_MAX)
+    return nullptr;
+  function_table_entry key{s, static_cast<unsigned char>(e - s), 0, 0, 0, nullptr};
+  return static_cast<const function_table_entry *>(hash_find_item(&function_table, &key));
+}
+
+char *expand_builtin_function(char *o, int argc, char **argv, const function_table_entry *entry_p) {
+  if (argc < static_cast<int>(entry_p->minimum_args))
+    fatal(expansion_floc(), _("insufficient number of arguments (%d) to function `%s'"), argc, entry_p->name);
+
+  // Only a call through `call' can get here without arguments.
+  if (argc == 0)
+    return o;
+
+  if (entry_p->func_ptr == nullptr)
+    fatal(expansion_floc(), _("unimplemented on this platform: function `%s'"), entry_p->name);
+
+  return entry_p->func_ptr(o, argv, entry_p->name);
+}
+
+// The next comma at nesting level 0 before END, counting only the call's
+// own kind of parenthesis; null when the argument runs to END.
+const char *find_next_argument(char startparen, char endparen, const char *ptr, const char *end) {
+  int count = 0;
+  for (; ptr < end; ++ptr) {
+    if (*ptr == startparen) {
+      ++count;
+    } else if (*ptr == endparen) {
+      if (--count < 0)
+        return nullptr;
+    } else if (*ptr == ',' && count == 0) {
+      return ptr;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void hash_init_function_table() {
+  hash_init(&function_table, function_table_entries * 2, function_table_entry_hash_1, function_table_entry_hash_2,
+            function_table_entry_hash_cmp);
+  hash_load(&function_table, function_table_init, function_table_entries, sizeof(function_table_entry));
+}
+
+int handle_function(char **op, const char **stringp) {
+  const char openparen = **stringp;
+  const char closeparen = openparen == '(' ? ')' : '}';
+  const char *beg = *stringp + 1;
+
+  const function_table_entry *entry_p = lookup_function(beg);
+  if (entry_p == nullptr)
+    return 0;
+
+  beg = next_token(beg + entry_p->len);
+
+  // Find the matching close; the commas only bound the argument count.
+  int nargs = 1;
+  int count = 0;
+  const char *end = beg;
+  for (; *end != '\0'; ++end) {
+    if (*end == ',')
+      ++nargs;
+    else if (*end == openparen)
+      ++count;
+    else if (*end == closeparen && --count < 0)
+      break;
+  }
+  if (count >= 0)
+    fatal(expansion_floc(), _("unterminated call to function `%s': missing `%c'"), entry_p->name, closeparen);
+
+  *stringp = end;
+
+  std::vector<char *> argv;
+  argv.reserve(nargs + 1);
+
+  // Unexpanded arguments are pieces of one scratch copy, each ended at its
+  // comma; expanded ones are fresh strings.
+  char *scratch = nullptr;
+  const char *text = beg;
+  if (!entry_p->expand_args) {
+    scratch = xstrndup(beg, end - beg);
+    text = scratch;
+    end = scratch + (end - beg);
+  }
+
+  for (const char *p = text;;) {
+    const char *next = nullptr;
+    if (static_cast<int>(argv.size()) + 1 != entry_p->maximum_args)
+      next = find_next_argument(openparen, closeparen, p, end);
+    if (next == nullptr)
+      next = end;
+    if (entry_p->expand_args) {
+      argv.push_back(expand_argument(p, next));
+    } else {
+      argv.push_back(const_cast<char *>(p));
+      *const_cast<char *>(next) = '\0';
+    }
+    if (next == end)
+      break;
+    p = next + 1;
+  }
+  int argc = argv.size();
+  argv.push_back(nullptr);
+
+  *op = expand_builtin_function(*op, argc, argv.data(), entry_p);
+
+  if (entry_p->expand_args)
+    for (int i = 0; i < argc; ++i)
+      free(argv[i]);
+  else
+    free(scratch);
+  return 1;
 }
