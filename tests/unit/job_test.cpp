@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+
 #include "job.h"
 
 namespace {
@@ -167,6 +169,174 @@ TEST(JobSplit, BourneCompatibleShells) {
     EXPECT_EQ(is_bourne_compatible_shell(yes), 1) << yes;
   for (const char *no : {"csh", "/bin/tcsh", "/bin/shx", "bash5", "/bin/", ""})
     EXPECT_EQ(is_bourne_compatible_shell(no), 0) << no;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Jobserver set-up and the check at exit.
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+class JobServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_program_ = program;
+    program = "make";
+    job_fds[0] = job_fds[1] = -1;
+    job_rfd = -1;
+    jobserver_fds = nullptr;
+    master_job_slots = 0;
+    jobserver_tokens = 0;
+  }
+  void TearDown() override {
+    if (job_rfd >= 0) close(job_rfd);
+    job_rfd = -1;
+    for (int &fd : job_fds) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+    jobserver_fds = nullptr;
+    master_job_slots = 0;
+    job_slots = 1;
+    program = saved_program_;
+  }
+
+  static stringlist *Fds(std::vector<const char *> values) {
+    auto *l = new stringlist;
+    l->list = new const char *[values.size() + 1];
+    for (size_t i = 0; i < values.size(); ++i) l->list[i] = values[i];
+    l->list[values.size()] = nullptr;
+    l->idx = unsigned(values.size());
+    l->max = unsigned(values.size() + 1);
+    return l;
+  }
+
+  static int Available(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int n = 0;
+    char c;
+    while (read(fd, &c, 1) == 1) ++n;
+    fcntl(fd, F_SETFL, flags);
+    return n;
+  }
+
+ private:
+  const char *saved_program_ = nullptr;
+};
+
+TEST_F(JobServer, MasterWritesOneTokenLessThanSlots) {
+  job_slots = 4;
+  jobserver_setup();
+  EXPECT_EQ(job_slots, 0u);
+  EXPECT_EQ(master_job_slots, 4u);
+  ASSERT_GE(job_fds[0], 0);
+  ASSERT_GE(job_rfd, 0);
+  ASSERT_NE(jobserver_fds, nullptr);
+  ASSERT_EQ(jobserver_fds->idx, 1u);
+  EXPECT_EQ(std::string(jobserver_fds->list[0]), std::to_string(job_fds[0]) + "," + std::to_string(job_fds[1]));
+
+  // All tokens back: nothing to report, and the settings are restored.
+  CaptureStderr();
+  clean_jobserver(0);
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(job_slots, 1u);
+  EXPECT_EQ(job_fds[0], -1);
+  EXPECT_EQ(jobserver_fds, nullptr);
+}
+
+TEST_F(JobServer, MasterReportsMissingTokens) {
+  job_slots = 3;
+  jobserver_setup();
+  char c;
+  ASSERT_EQ(read(job_fds[0], &c, 1), 1);
+  CaptureStderr();
+  clean_jobserver(0);
+  EXPECT_EQ(GetCapturedStderr(), "make: INTERNAL: Exiting with 2 jobserver tokens available; should be 3!\n");
+}
+
+TEST_F(JobServer, FailedRunGivesHeldTokensBack) {
+  int pd[2];
+  ASSERT_EQ(pipe(pd), 0);
+  job_fds[0] = pd[0];
+  job_fds[1] = pd[1];
+  jobserver_tokens = 2;
+  clean_jobserver(2);
+  EXPECT_EQ(Available(pd[0]), 2);
+
+  jobserver_tokens = 1;
+  CaptureStderr();
+  clean_jobserver(0);
+  EXPECT_EQ(GetCapturedStderr(), "make: INTERNAL: Exiting with 1 jobserver tokens (should be 0)!\n");
+  jobserver_tokens = 0;
+}
+
+TEST_F(JobServer, ClientJoinsThePipe) {
+  int pd[2];
+  ASSERT_EQ(pipe(pd), 0);
+  std::string value = std::to_string(pd[0]) + "," + std::to_string(pd[1]);
+  jobserver_fds = Fds({value.c_str(), value.c_str()});
+  job_slots = 0;
+  jobserver_setup();
+  EXPECT_EQ(job_fds[0], pd[0]);
+  EXPECT_EQ(job_fds[1], pd[1]);
+  EXPECT_GE(job_rfd, 0);
+  EXPECT_EQ(job_slots, 0u);
+  EXPECT_EQ(master_job_slots, 0u);
+}
+
+TEST_F(JobServer, ClientWithForcedSlotsDropsThePipe) {
+  int pd[2];
+  ASSERT_EQ(pipe(pd), 0);
+  std::string value = std::to_string(pd[0]) + "," + std::to_string(pd[1]);
+  jobserver_fds = Fds({value.c_str()});
+  job_slots = 2;
+  CaptureStderr();
+  jobserver_setup();
+  EXPECT_EQ(GetCapturedStderr(), "make: warning: -jN forced in submake: disabling jobserver mode.\n");
+  // A fresh pipe of our own serves the two slots.
+  EXPECT_EQ(master_job_slots, 2u);
+  EXPECT_EQ(Available(job_fds[0]), 1);
+  EXPECT_EQ(job_slots, 0u);
+}
+
+TEST_F(JobServer, ClientWithClosedPipeRunsSerially) {
+  // Descriptors nobody has open: the parent did not pass the pipe on.
+  ASSERT_EQ(fcntl(1000, F_GETFD), -1);
+  jobserver_fds = Fds({"1000,1001"});
+  job_slots = 0;
+  CaptureStderr();
+  jobserver_setup();
+  EXPECT_EQ(GetCapturedStderr(),
+            "make: warning: jobserver unavailable: using -j1.  Add `+' to parent make rule.\n");
+  EXPECT_EQ(job_slots, 1u);
+  EXPECT_EQ(job_fds[0], -1);
+  EXPECT_EQ(jobserver_fds, nullptr);
+}
+
+TEST_F(JobServer, BadOptionValuesAreFatal) {
+  jobserver_fds = Fds({"3,4", "5,6"});
+  CaptureStderr();
+  EXPECT_THROW(jobserver_setup(), make_exit);
+  EXPECT_EQ(GetCapturedStderr(), "make: *** internal error: multiple --jobserver-fds options.  Stop.\n");
+
+  jobserver_fds = Fds({"junk"});
+  CaptureStderr();
+  EXPECT_THROW(jobserver_setup(), make_exit);
+  EXPECT_EQ(GetCapturedStderr(), "make: *** internal error: invalid --jobserver-fds string `junk'.  Stop.\n");
+}
+
+TEST_F(JobServer, NoLoadLimitNeverHoldsBack) {
+  double saved = max_load_average;
+  max_load_average = -1.0;
+  EXPECT_EQ(load_too_high(), 0);
+  max_load_average = 0.0;  // any load reaches a zero limit
+  EXPECT_EQ(load_too_high(), 1);
+  max_load_average = saved;
 }
 
 }  // namespace
