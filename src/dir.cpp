@@ -250,6 +250,8 @@ void print_count(unsigned int n, const char *none) {
 }  // namespace
 
 void hash_init_directories() {
+  // Once only: a second call must not lose the listings already read.
+  if (directories_table.ht_vec != nullptr) return;
   hash_init(&directories_table, directories_size, directory_hash_1, directory_hash_2, directory_hash_cmp);
   hash_init(&directory_contents_table, directory_contents_size, directory_contents_hash_1,
             directory_contents_hash_2, directory_contents_hash_cmp);
