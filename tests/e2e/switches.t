@@ -205,7 +205,8 @@ a b: ; @echo $(MAKECMDGOALS)
 ### run: make b a b
 ### stdout
 b a b
-### stderr ignore
+b a b
+make: `b' is up to date.
 ### status: 0
 
 ### case: unknown debug level is fatal
