@@ -637,11 +637,11 @@ char *func_filter_filterout(char *o, char **argv, const char *funcname) {
     while ((p = find_next_token(const_cast<const char **>(&iter), &len)) != nullptr) {
       a_pattern pat{};
       pat.str = p;
+      if (*iter != '\0')
+        ++iter;
       pat.save_c = p[len];
       pat.save_at = p + len;
       p[len] = '\0';
-      if (*iter != '\0')
-        ++iter;
       pat.percent = find_percent(p);
       pat.length = strlen(p);  // removing escapes may have shortened it
       if (pat.percent == nullptr)
