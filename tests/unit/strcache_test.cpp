@@ -131,3 +131,72 @@ TEST_F(Strcache, StringsNeverStraddleBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Exact statistics need a cache nobody has used yet: run in a fresh process.
+int CheckFreshStatistics() {
+  strcache_init();
+  struct Step {
+    const char *add;  // null: no add before printing
+    const char *expected;
+  } steps[] = {
+      {nullptr,
+       "\n# # of strings in strcache: 0 / lookups = 0 / hits = 0\n"
+       "# # of strcache buffers: 1 (* 8176 B/buffer = 8176 B)\n"
+       "# strcache used: total = 0 (0) / max = 0 / min = 8176 / avg = 0\n"
+       "# strcache free: total = 0 (0) / max = 0 / min = 8176 / avg = 0\n"
+       "\n# strcache hash-table stats:\n# Load=0/8192=0%, Rehash=0, Collisions=0/0=0%"},
+      {"abc",
+       "\n# # of strings in strcache: 1 / lookups = 1 / hits = 0\n"
+       "# # of strcache buffers: 1 (* 8176 B/buffer = 8176 B)\n"
+       "# strcache used: total = 0 (4) / max = 0 / min = 8176 / avg = 0\n"
+       "# strcache free: total = 0 (8172) / max = 0 / min = 8176 / avg = 0\n"
+       "\n# strcache hash-table stats:\n# Load=1/8192=0%, Rehash=0, Collisions=0/1=0%"},
+      {"abc",
+       "\n# # of strings in strcache: 1 / lookups = 2 / hits = 1\n"
+       "# # of strcache buffers: 1 (* 8176 B/buffer = 8176 B)\n"
+       "# strcache used: total = 0 (4) / max = 0 / min = 8176 / avg = 0\n"
+       "# strcache free: total = 0 (8172) / max = 0 / min = 8176 / avg = 0\n"
+       "\n# strcache hash-table stats:\n# Load=1/8192=0%, Rehash=0, Collisions=0/2=0%"},
+  };
+  for (const Step &s : steps) {
+    if (s.add != nullptr)
+      strcache_add(s.add);
+    CaptureStdout();
+    strcache_print_stats("#");
+    fflush(stdout);
+    std::string got = GetCapturedStdout();
+    if (got != s.expected) {
+      fprintf(stderr, "got:\n%s\nexpected:\n%s\n", got.c_str(), s.expected);
+      return 1;
+    }
+  }
+
+  // A text as long as a buffer doubles the size for it and later buffers.
+  std::string big(8176, 'x');
+  const char *p = strcache_add(big.c_str());
+  if (strcache_setbufsize(0) != 2 * 8176 || !strcache_iscached(p))
+    return 2;
+  CaptureStdout();
+  strcache_print_stats("#");
+  fflush(stdout);
+  std::string got = GetCapturedStdout();
+  const std::string expected_head =
+      "\n# # of strings in strcache: 2 / lookups = 3 / hits = 1\n"
+      "# # of strcache buffers: 2 (* 16352 B/buffer = 32704 B)\n"
+      "# strcache used: total = 4 (8177) / max = 4 / min = 4 / avg = 4\n"
+      "# strcache free: total = 8172 (8175) / max = 8172 / min = 8172 / avg = 8172\n";
+  if (got.compare(0, expected_head.size(), expected_head) != 0) {
+    fprintf(stderr, "got:\n%s\n", got.c_str());
+    return 3;
+  }
+  return 0;
+}
+
+TEST(StrcacheDeathTest, ExactStatisticsFromAFreshCache) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(_exit(CheckFreshStatistics()), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
