@@ -9,7 +9,6 @@ lib.a(m.o): m.o
 ### stdout
 added m.o to lib.a from m.o
 make: `lib.a(m.o)' is up to date.
-
 ### case: the member's date in the archive decides
 ### file: m.o mtime=-100
 object
@@ -20,15 +19,13 @@ lib.a(m.o): m.o
 ### stdout
 make: `lib.a(m.o)' is up to date.
 updated m.o
-
 ### case: built-in rule adds a member
 ### file: m.o mtime=-10
 object
 ### run: make -s 'lib.a(m.o)' ARFLAGS=rcU && ar t lib.a
 ### stdout
 m.o
-
-### case: members given as a group share the archive name
+### case: members given as a group share the archive name; $^ lists member parts
 ### file: a.o mtime=-10
 a
 ### file: b.o mtime=-10
@@ -39,18 +36,16 @@ lib.a: lib.a(a.o b.o)
 	@echo "done $^"
 ### run: make -s && ar t lib.a
 ### stdout
-done lib.a(a.o) lib.a(b.o)
+done a.o b.o
 a.o
 b.o
-
 ### case: wildcard over members lists them in sorted order
 ### file: Makefile
 show: lib.a(*.o)
 	@echo $^
 ### run: echo b > b.o && echo a > a.o && echo x > x.txt && ar rcU lib.a b.o x.txt a.o 2>/dev/null && make
 ### stdout
-lib.a(a.o) lib.a(b.o)
-
+a.o b.o
 ### case: touching a member updates its date
 ### file: m.o mtime=-100
 object
@@ -61,7 +56,6 @@ lib.a(m.o): m.o
 ### stdout
 touch lib.a(m.o)
 make: `lib.a(m.o)' is up to date.
-
 ### case: touching a member of a missing archive is reported
 ### file: m.o mtime=-10
 object
@@ -74,3 +68,24 @@ touch lib.a(m.o)
 done
 ### stderr contains
 make: touch: Archive `lib.a' does not exist
+### case: long member names go through the archive's name table
+### file: a_really_long_member_name.o mtime=-100
+object
+### file: Makefile
+lib.a(a_really_long_member_name.o): a_really_long_member_name.o
+	@ar rcU $@ $% 2>/dev/null && echo "updated $%"
+### run: make && make && make -q; echo "question $?"
+### stdout
+updated a_really_long_member_name.o
+make: `lib.a(a_really_long_member_name.o)' is up to date.
+question 0
+### case: question mode sees an out-of-date member
+### file: m.o mtime=-100
+object
+### file: Makefile
+lib.a(m.o): m.o
+	@ar rcU $@ $% 2>/dev/null
+### run: make -q; echo "missing archive $?"; make; touch m.o; make -q; echo "newer object $?"
+### stdout
+missing archive 1
+newer object 1
