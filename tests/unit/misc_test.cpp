@@ -298,3 +298,36 @@ TEST(MiscPrint, Spaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// Standard output goes to a pipe nobody reads, so writing it fails.
+void WriteToBrokenStdout() {
+  program = "make";
+  makelevel = 0;
+  print_directory_flag = 0;
+  signal(SIGPIPE, SIG_IGN);
+  int fds[2];
+  if (pipe(fds) != 0)
+    _exit(3);
+  close(fds[0]);
+  dup2(fds[1], 1);
+  close(fds[1]);
+  fputs("lost output\n", stdout);
+  close_stdout();
+  _exit(0);
+}
+
+TEST(MiscDeathTest, CloseStdoutReportsWriteErrors) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(WriteToBrokenStdout(), testing::ExitedWithCode(1), "^make: write error");
+  EXPECT_EXIT(
+      {
+        fputs("fine\n", stdout);
+        close_stdout();
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "^$");
+}
+
+}  // namespace
