@@ -1140,6 +1140,8 @@ const char *find_next_argument(char startparen, char endparen, const char *ptr, 
 }  // namespace
 
 void hash_init_function_table() {
+  if (function_table.ht_vec != nullptr)
+    return;  // already built; the entries never change
   hash_init(&function_table, function_table_entries * 2, function_table_entry_hash_1, function_table_entry_hash_2,
             function_table_entry_hash_cmp);
   hash_load(&function_table, function_table_init, function_table_entries, sizeof(function_table_entry));

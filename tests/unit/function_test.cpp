@@ -191,3 +191,193 @@ TEST(FunctionShell, FoldNewlines) {
 }
 
 }  // namespace
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+// Expands makefile text with the function table in place, at a known
+// makefile position.
+class FunctionExpand : public testing::Test {
+ protected:
+  void SetUp() override {
+    strcache_init();
+    if (global_variable_set.table.ht_vec == nullptr)
+      init_hash_global_variable_set();
+    hash_init_function_table();
+    current_variable_set_list = &global_setlist;
+    saved_program_ = program;
+    saved_reading_ = reading_file;
+    program = "make";
+    reading_file = &here_;
+  }
+  void TearDown() override {
+    for (const std::string &n : names_)
+      undefine_variable_in_set(n.c_str(), n.size(), o_invalid, nullptr);
+    current_variable_set_list = &global_setlist;
+    program = saved_program_;
+    reading_file = saved_reading_;
+  }
+
+  void def(const std::string &name, const char *value, int recursive = 1) {
+    names_.push_back(name);
+    define_variable_in_set(name.data(), name.size(), value, o_file, recursive, nullptr, NILF);
+  }
+  std::string expand(const std::string &text) { return variable_expand(text.c_str()); }
+
+  // Expands text that must end the run; returns the diagnostic.
+  std::string fatal_text(const std::string &text) {
+    CaptureStderr();
+    int status = -1;
+    try {
+      expand(text);
+    } catch (const make_exit &e) {
+      status = e.status;
+    }
+    std::string err = GetCapturedStderr();
+    EXPECT_EQ(status, 2) << text;
+    return err;
+  }
+
+  floc here_{"Makefile", 7};
+
+ private:
+  std::vector<std::string> names_;
+  const char *saved_program_ = nullptr;
+  const floc *saved_reading_ = nullptr;
+};
+
+struct ExpandCase {
+  const char *text, *expected;
+};
+
+TEST_F(FunctionExpand, ArgumentSplitting) {
+  def("x", "X");
+  def("comma", ",");
+  const std::vector<ExpandCase> cases = {
+      {"$(subst a, b,abc)", " bbc"},
+      {"$(subst  a,b,abc)", "bbc"},  // only the blanks after the name go
+      {"$(subst a,b,a b , a)", "b b , b"},
+      {"$(if c,$(subst a,b,aa),y)", "bb"},
+      {"$(if ,${x,y},z)", "y},z"},
+      {"$(if c,(a,b),z)", "(a,b)"},
+      {"${if c,{a,b},z}", "{a,b}"},
+      {"${if ,(a,b),z}", "b),z"},
+      {"$(subst $(comma),;,a,b)", "a;b"},
+      {"$(words $(subst a,b,a a) x)", "3"},
+      {"$(info)", ""},
+      {"$(foo )", ""},
+      {"$(filter-out a,a b)", "b"},
+      {"$(sort)$(strip )", ""},
+      {"[$(firstword)]", "[]"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(expand(c.text), c.expected) << c.text;
+}
+
+TEST_F(FunctionExpand, CallAndControl) {
+  def("f", "$(1)-$(2)");
+  def("g", "$(call f,a)");
+  def("rev", "$(if $(1),$(call rev,$(wordlist 2,$(words $(1)),$(1))) $(firstword $(1)))");
+  def("empty", "");
+  const std::vector<ExpandCase> cases = {
+      {"$(call f,x,y)", "x-y"},
+      {"$(call g,x,y)", "a-"},
+      {"$(call f,a,b,c)", "a-b"},
+      {"$(call if,,then,else)", "else"},
+      {"[$(call strip, a )]", "[a]"},
+      {"[$(call  ,x)]", "[]"},
+      {"[$(call nothing,x)]", "[]"},
+      {"[$(call empty,x)]", "[]"},
+      {"$(strip $(call rev,a b c))", "c b a"},
+      {"$(foreach v,a b c,<$(v)>)", "<a> <b> <c>"},
+      {"[$(foreach v,,x)]", "[]"},
+      {"$(foreach f,1 2,$(f)) $(value f)", "1 2 $(1)-$(2)"},
+      {"$(if $(empty),yes)", ""},
+      {"$(if   ,yes,no)", "no"},
+      {"$(or ,,x,y)", "x"},
+      {"[$(and a,,b)]", "[]"},
+      {"$(and a,b)", "b"},
+      {"$(value f)", "$(1)-$(2)"},
+      {"$(flavor f) $(flavor nothing)", "recursive undefined"},
+      {"$(origin f) $(origin nothing)", "file undefined"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(expand(c.text), c.expected) << c.text;
+}
+
+TEST_F(FunctionExpand, TextFunctions) {
+  const std::vector<ExpandCase> cases = {
+      {"$(filter %.c %.h,a.c b.o c.h)", "a.c c.h"},
+      {"$(filter-out %.c %.h,a.c b.o c.h)", "b.o"},
+      // Two literal patterns and five words: the hashed path.
+      {"$(filter a b,a x b a y)", "a b a"},
+      {"$(filter-out a b,a x b a y)", "x y"},
+      {"$(filter a b c d e,e d c b a a)", "e d c b a a"},
+      {"$(sort c a b a)", "a b c"},
+      {"$(word 2,a b c)", "b"},
+      {"$(wordlist 2,3,a  b   c d)", "b   c"},
+      {"[$(wordlist 3,2,a b c)]", "[]"},
+      {"$(dir src/a.c b.c)", "src/ ./"},
+      {"$(notdir src/a.c b.c dir/)", "a.c b.c "},
+      {"$(suffix src/a.c b dir.x/c)", ".c"},
+      {"$(basename src/a.c dir.x/c)", "src/a dir.x/c"},
+      {"$(join a b c,1 2)", "a1 b2 c"},
+      {"$(abspath /a/./b/../c) $(abspath /..)", "/a/c /"},
+      {"$(addsuffix .o,a b)", "a.o b.o"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(expand(c.text), c.expected) << c.text;
+}
+
+TEST_F(FunctionExpand, AbspathFromStartingDirectory) {
+  char *saved = starting_directory;
+  char dir[] = "/usr/src";
+  starting_directory = dir;
+  char buf[1024];
+  EXPECT_STREQ(abspath("../x", buf), "/usr/x");
+  EXPECT_STREQ(abspath("a//b/", buf), "/usr/src/a/b");
+  EXPECT_EQ(abspath("", buf), nullptr);
+  std::string longname(1100, 'n');
+  EXPECT_EQ(abspath(("/" + longname).c_str(), buf), nullptr);
+  starting_directory = nullptr;
+  EXPECT_EQ(abspath("rel", buf), nullptr);
+  EXPECT_STREQ(abspath("/abs", buf), "/abs");
+  starting_directory = saved;
+}
+
+TEST_F(FunctionExpand, ErrorTexts) {
+  def("sp", " ", 0);
+  struct Case {
+    const char *text, *message;
+  };
+  const std::vector<Case> cases = {
+      {"$(subst a,b)", "Makefile:7: *** insufficient number of arguments (2) to function `subst'.  Stop.\n"},
+      {"$(subst a,b,c", "Makefile:7: *** unterminated call to function `subst': missing `)'.  Stop.\n"},
+      {"${if a,b", "Makefile:7: *** unterminated call to function `if': missing `}'.  Stop.\n"},
+      {"$(error a,b)", "Makefile:7: *** a,b.  Stop.\n"},
+      {"$(word 0,a)", "Makefile:7: *** first argument to `word' function must be greater than 0.  Stop.\n"},
+      {"$(word x1,a)", "Makefile:7: *** non-numeric first argument to `word' function: 'x1'.  Stop.\n"},
+      {"$(word $(sp),a)", "Makefile:7: *** non-numeric first argument to `word' function: ' '.  Stop.\n"},
+      {"$(wordlist 1, 2x,a)", "Makefile:7: *** non-numeric second argument to `wordlist' function: ' 2x'.  Stop.\n"},
+      {"$(wordlist 0,1,a)", "Makefile:7: *** invalid first argument to `wordlist' function: `0'.  Stop.\n"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(fatal_text(c.text), c.message) << c.text;
+}
+
+TEST_F(FunctionExpand, InfoAndWarning) {
+  CaptureStdout();
+  CaptureStderr();
+  std::string result = expand("$(info one, two)$(warning w)");
+  std::string out = GetCapturedStdout();
+  std::string err = GetCapturedStderr();
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(out, "one, two\n");
+  EXPECT_EQ(err, "Makefile:7: w\n");
+}
+
+}  // namespace

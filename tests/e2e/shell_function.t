@@ -1,0 +1,87 @@
+# The shell function: captured output, newline folding, failures.
+### case: interior newlines become spaces and trailing ones vanish
+### file: Makefile
+$(info [$(shell printf 'a\nb\n\n')])
+$(info [$(shell printf 'a  ')])
+$(info [$(shell printf 'a\r\nb\r\n')])
+$(info [$(shell true)] [$(shell )])
+all: ; @:
+### run: make
+### stdout
+[a b]
+[a  ]
+[a b]
+[] []
+### case: large output is returned whole
+### file: Makefile
+out := $(shell i=0; while [ $$i -lt 3000 ]; do echo line$$i; i=$$((i+1)); done)
+$(info $(words $(out)) $(firstword $(out)) $(lastword $(out)))
+$(info $(word 1234,$(out)))
+all: ; @:
+### run: make
+### stdout
+3000 line0 line2999
+line1233
+### case: only standard output is captured
+### file: Makefile
+x := $(shell echo out; echo err >&2)
+$(info [$(x)])
+all: ; @:
+### run: make
+### stdout
+[out]
+### stderr
+err
+### case: a failing command still yields what it printed
+### file: Makefile
+x := $(shell echo partial; exit 3)
+$(info [$(x)])
+all: ; @echo done
+### run: make
+### stdout
+[partial]
+done
+### case: a command that cannot be found yields nothing and the run goes on
+### file: Makefile
+x := $(shell no-such-command-here-xyz)
+$(info [$(x)])
+all: ; @:
+### run: make
+### stdout
+[]
+### stderr contains
+{{*}}no-such-command-here-xyz{{*}}
+### case: the command sees the makefile's SHELL and the process environment
+### env: FROM_ENV=yes
+### file: Makefile
+SHELL = /bin/sh
+$(info [$(shell echo $$FROM_ENV)])
+all: ; @:
+### run: make
+### stdout
+[yes]
+### case: shell inside a recipe runs while the recipe is expanded
+### file: Makefile
+all:
+	@echo [$(shell echo inside)]
+### run: make
+### stdout
+[inside]
+### case: shell used while recipes run in parallel
+### file: Makefile
+all: a b
+a: ; @sleep 0.2; echo a
+b: ; @echo b $(shell echo sh)
+### run: make -j2
+### stdout contains
+b sh
+a
+### case: standard input of the command is the program's own
+### stdin
+from stdin
+### file: Makefile
+$(info [$(shell cat)])
+all: ; @:
+### run: make
+### stdout
+[from stdin]
