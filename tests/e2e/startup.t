@@ -132,3 +132,18 @@ dep: ; @echo dep
 ### stdout
 all
 ### status: 0
+### case: SIGINT ignored by the invoker stays ignored
+### file: Makefile
+all: ; @kill -INT $$PPID; echo survived
+### run: sh -c "trap '' INT; exec make"
+### stdout
+survived
+### status: 0
+### case: SIGINT not ignored ends the run
+### file: Makefile
+all: ; @kill -INT $$PPID; sleep 1; echo survived
+### run: make; echo "status $?"
+### stdout contains
+status 130
+### stderr ignore
+### status: 0
