@@ -1102,6 +1102,8 @@ const function_table_entry *lookup_function(const char *s) {
     ++e;
   if (e == s || (*e != '\0' && !ISBLANK(*e)) || e - s > UCHAR_MAX)
     return nullptr;
+  if (function_table.ht_vec == nullptr)
+    hash_init_function_table();  // expansion before start-up built it (unit tests)
   function_table_entry key{s, static_cast<unsigned char>(e - s), 0, 0, 0, nullptr};
   return static_cast<const function_table_entry *>(hash_find_item(&function_table, &key));
 }
