@@ -41,3 +41,6 @@ inline dep *alloc_dep() { return static_cast<dep *>(xcalloc(sizeof(dep))); }
 inline void free_dep(dep *d) { free(d); }
 #define PARSE_FILE_SEQ(bufp, type, stopchar, prefix, flags) \
   reinterpret_cast<type *>(parse_file_seq((bufp), sizeof(type), (stopchar), (prefix), (flags)))
+
+// ==== module: read
+make_word_type get_next_mword(char *buffer, char *delim, char **startp, unsigned int *length);

@@ -74,6 +74,7 @@ inline long file_timestamp_ns(file_timestamp ts) { return long((ts - 3) & file_t
 #define is_updating(f) ((f)->double_colon ? (f)->double_colon->updating : (f)->updating)
 
 // ==== module: file
+extern int snapped_deps;  // set once prerequisites have been snapped
 file *lookup_file(const char *name);
 file *enter_file(const char *name);
 void rehash_file(file *from_file, const char *to_hname);

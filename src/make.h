@@ -218,6 +218,7 @@ void construct_include_path(const char **arg_dirs);
 nameseq *parse_file_seq(char **stringp, unsigned int size, int stopchar, const char *prefix, int flags);
 char *find_char_unquote(char *string, int stop1, int stop2, int blank, int ignorevars);
 char *tilde_expand(const char *name);
+int eval_makefile(const char *filename, int flags);
 
 // ==== module: function
 void hash_init_function_table();

@@ -1,2 +1,1789 @@
-// Reading makefiles.
+// Reading makefiles: logical lines, the statement evaluator, conditionals,
+// define blocks, rule recording and the splitting of name lists.
 #include "make.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <glob.h>
+#include <pwd.h>
+
+#include <cassert>
+#include <string>
+
+#include "commands.h"
+#include "dep.h"
+#include "filedef.h"
+#include "rule.h"
+#include "variable.h"
+
+#ifndef INCLUDEDIR
+#define INCLUDEDIR "/usr/local/include"
+#endif
+
+const floc *reading_file = nullptr;
+const char **include_directories_list = nullptr;
+
+namespace {
+
+// The reading state of one makefile (fp set) or in-memory text (fp null).
+struct ebuffer {
+  char *buffer;    // start of the current logical line
+  char *bufnext;   // in-memory text: where the next line starts
+  char *bufstart;  // start of the whole buffer
+  unsigned int size;
+  FILE *fp;
+  struct floc floc;  // makefile and first physical line of the current line
+};
+
+// The stack of open conditionals of one makefile or text.
+struct conditionals {
+  unsigned int if_cmds;
+  unsigned int allocated;
+  char *ignoring;   // 0 interpreting, 1 skipping (none taken yet), 2 skipping (one taken)
+  char *seen_else;
+};
+
+struct conditionals toplevel_conditionals;
+struct conditionals *conditionals = &toplevel_conditionals;
+
+// Every makefile read or wanted, newest first.
+dep *read_makefiles = nullptr;
+
+// The modifiers found in front of an assignment.
+struct vmodifiers {
+  unsigned int assign_v : 1;
+  unsigned int define_v : 1;
+  unsigned int undefine_v : 1;
+  unsigned int export_v : 1;
+  unsigned int override_v : 1;
+  unsigned int private_v : 1;
+};
+
+enum conditional_kind { c_ifdef = 0, c_ifndef, c_ifeq, c_ifneq, c_else, c_endif };
+
+bool word_is(const char *p, unsigned int len, const char *word) {
+  return strlen(word) == len && strneq(p, word, len);
+}
+
+// Trims white space at both ends of [*begp, *endp) in place of pointers.
+void trim_blanks(char **begp, char **endp) {
+  while (*begp < *endp && ISSPACE(**begp))
+    ++*begp;
+  while (*endp > *begp && ISSPACE((*endp)[-1]))
+    --*endp;
+}
+
+// ---------------------------------------------------------------------------
+// Logical lines
+
+void grow_line_buffer(ebuffer *ebuf, char **pp, char **startp, char **endp) {
+  unsigned long off = *pp - *startp;
+  ebuf->size *= 2;
+  ebuf->bufstart = static_cast<char *>(xrealloc(ebuf->bufstart, ebuf->size));
+  ebuf->buffer = ebuf->bufstart;
+  *startp = ebuf->bufstart;
+  *pp = *startp + off;
+  *endp = *startp + ebuf->size;
+  **pp = '\0';
+}
+
+// One logical line of a makefile; the number of physical lines, or -1 at
+// the end of the file.
+long readline(ebuffer *ebuf) {
+  char *start = ebuf->bufstart;
+  char *p = start;
+  char *end = start + ebuf->size;
+  long nlines = 0;
+  ebuf->buffer = ebuf->bufnext = start;
+  *p = '\0';
+
+  for (;;) {
+    char *got;
+    do {
+      errno = 0;
+      got = fgets(p, end - p, ebuf->fp);
+    } while (got == nullptr && errno == EINTR && !feof(ebuf->fp));
+    if (got == nullptr)
+      break;
+
+    unsigned long len = strlen(p);
+    if (len == 0) {
+      // fgets cannot tell us how much it read past a NUL; give up the line.
+      error(&ebuf->floc, _("warning: NUL character seen; rest of line ignored"));
+      p[0] = '\n';
+      len = 1;
+    }
+    p += len;
+
+    if (p[-1] != '\n') {
+      grow_line_buffer(ebuf, &p, &start, &end);
+      continue;
+    }
+
+    ++nlines;
+    if (p - start >= 2 && p[-2] == '\r') {
+      --p;
+      p[-1] = '\n';
+      *p = '\0';
+    }
+
+    char *bs = p - 1;
+    while (bs > start && bs[-1] == '\\')
+      --bs;
+    if (((p - 1 - bs) & 1) == 0) {
+      p[-1] = '\0';
+      break;
+    }
+    if (end - p < 80)
+      grow_line_buffer(ebuf, &p, &start, &end);
+  }
+
+  if (ferror(ebuf->fp))
+    pfatal_with_name(ebuf->floc.filenm);
+
+  if (nlines != 0)
+    return nlines;
+  return p > start ? 1 : -1;
+}
+
+// One logical line of an in-memory text, split in place: 0, or -1 at the
+// end. Such lines never advance the line number.
+long readstring(ebuffer *ebuf) {
+  char *text_end = ebuf->bufstart + ebuf->size;
+  if (ebuf->bufnext > text_end)
+    return -1;
+
+  char *beg = ebuf->bufnext;
+  char *phys = beg;
+  ebuf->buffer = beg;
+  for (;;) {
+    char *eol = static_cast<char *>(memchr(phys, '\n', text_end - phys));
+    if (eol == nullptr) {
+      ebuf->bufnext = text_end + 1;
+      return 0;
+    }
+    char *bs = eol;
+    while (bs > phys && bs[-1] == '\\')
+      --bs;
+    if (((eol - bs) & 1) == 0) {
+      *eol = '\0';
+      ebuf->bufnext = eol + 1;
+      return 0;
+    }
+    phys = eol + 1;
+  }
+}
+
+long read_logical_line(ebuffer *ebuf) {
+  return ebuf->fp != nullptr ? readline(ebuf) : readstring(ebuf);
+}
+
+void remove_comments(char *line) {
+  char *comment = find_char_unquote(line, '#', 0, 0, 0);
+  if (comment != nullptr)
+    *comment = '\0';
+}
+
+struct conditionals *install_conditionals(struct conditionals *new_conditionals) {
+  struct conditionals *save = conditionals;
+  memset(new_conditionals, 0, sizeof *new_conditionals);
+  conditionals = new_conditionals;
+  return save;
+}
+
+void restore_conditionals(struct conditionals *saved) {
+  free(conditionals->ignoring);
+  free(conditionals->seen_else);
+  conditionals = saved;
+}
+
+// Restores what a nested read changed also when a fatal error unwinds it
+// (the unit-test build turns fatal errors into exceptions).
+struct conditionals_scope {
+  struct conditionals own;
+  struct conditionals *saved;
+  conditionals_scope() : saved(install_conditionals(&own)) {}
+  conditionals_scope(const conditionals_scope &) = delete;
+  conditionals_scope &operator=(const conditionals_scope &) = delete;
+  ~conditionals_scope() { restore_conditionals(saved); }
+};
+
+struct reading_scope {
+  const floc *saved;
+  explicit reading_scope(const floc *now) : saved(reading_file) { reading_file = now; }
+  reading_scope(const reading_scope &) = delete;
+  reading_scope &operator=(const reading_scope &) = delete;
+  ~reading_scope() { reading_file = saved; }
+};
+
+// ---------------------------------------------------------------------------
+// Conditionals
+
+int conditional_state() {
+  for (unsigned int i = 0; i < conditionals->if_cmds; ++i)
+    if (conditionals->ignoring[i])
+      return 1;
+  return 0;
+}
+
+int conditional_line(char *line, unsigned int len, const floc *flocp);
+
+// The else branch of conditional_line; `line` is the text after "else".
+int else_line(char *line, const char *cmdname, const floc *flocp) {
+  struct conditionals *c = conditionals;
+  if (c->if_cmds == 0)
+    fatal(flocp, _("extraneous `%s'"), cmdname);
+  unsigned int o = c->if_cmds - 1;
+  if (c->seen_else[o])
+    fatal(flocp, _("only one `else' per conditional"));
+
+  // The branch being interpreted ends; a skipped one with no branch taken
+  // yet starts being interpreted.
+  c->ignoring[o] = c->ignoring[o] == 1 ? 0 : 2;
+
+  if (*line == '\0') {
+    c->seen_else[o] = 1;
+    return conditional_state();
+  }
+
+  char *word_end = end_of_token(line);
+  unsigned int wlen = word_end - line;
+  bool chained = false;
+  if (!word_is(line, wlen, "else") && !word_is(line, wlen, "endif")) {
+    int r = conditional_line(line, wlen, flocp);
+    // conditional_line may have grown the arrays.
+    c = conditionals;
+    if (r >= 0) {
+      if (c->ignoring[o] < 2)
+        c->ignoring[o] = c->ignoring[o + 1];
+      --c->if_cmds;
+      chained = true;
+    } else {
+      c->if_cmds = o + 1;
+    }
+  }
+  if (!chained)
+    error(flocp, _("Extraneous text after `%s' directive"), cmdname);
+  return conditional_state();
+}
+
+// Splits the arguments of ifeq/ifneq in place; false on bad syntax.
+bool split_ifeq_args(char *line, const char *cmdname, const floc *flocp, char **s1p, char **s2p) {
+  char termin = *line == '(' ? ',' : *line;
+  if (termin != ',' && termin != '"' && termin != '\'')
+    return false;
+
+  char *s1 = ++line;
+  if (termin == ',') {
+    int count = 0;
+    for (; *line != '\0'; ++line) {
+      if (*line == '(')
+        ++count;
+      else if (*line == ')')
+        --count;
+      else if (*line == ',' && count <= 0)
+        break;
+    }
+  } else {
+    while (*line != '\0' && *line != termin)
+      ++line;
+  }
+  if (*line == '\0')
+    return false;
+
+  if (termin == ',') {
+    char *p = line;
+    while (p > s1 && ISBLANK(p[-1]))
+      --p;
+    *p = '\0';
+  } else {
+    *line = '\0';
+  }
+  ++line;
+
+  char *s2;
+  if (termin == ',') {
+    s2 = next_token(line);
+    int count = 0;
+    for (line = s2; *line != '\0'; ++line) {
+      if (*line == '(')
+        ++count;
+      else if (*line == ')') {
+        if (count == 0)
+          break;
+        --count;
+      }
+    }
+  } else {
+    line = next_token(line);
+    termin = *line;
+    if (termin != '"' && termin != '\'')
+      return false;
+    s2 = ++line;
+    while (*line != '\0' && *line != termin)
+      ++line;
+  }
+  if (*line == '\0')
+    return false;
+  *line++ = '\0';
+
+  line = next_token(line);
+  if (*line != '\0')
+    error(flocp, _("Extraneous text after `%s' directive"), cmdname);
+  *s1p = s1;
+  *s2p = s2;
+  return true;
+}
+
+// -2: not a conditional; -1: bad syntax; 0: interpret; 1: skip.
+int conditional_line(char *line, unsigned int len, const floc *flocp) {
+  static constexpr const char *names[] = {"ifdef", "ifndef", "ifeq", "ifneq", "else", "endif"};
+  int kind = -1;
+  for (int i = 0; i < 6; ++i)
+    if (word_is(line, len, names[i]))
+      kind = i;
+  if (kind < 0)
+    return -2;
+  const char *cmdname = names[kind];
+  line = next_token(line + len);
+
+  if (kind == c_endif) {
+    if (*line != '\0')
+      error(flocp, _("Extraneous text after `%s' directive"), cmdname);
+    if (conditionals->if_cmds == 0)
+      fatal(flocp, _("extraneous `%s'"), cmdname);
+    --conditionals->if_cmds;
+    return conditional_state();
+  }
+  if (kind == c_else)
+    return else_line(line, cmdname, flocp);
+
+  struct conditionals *c = conditionals;
+  if (c->allocated == 0) {
+    c->allocated = 5;
+    c->ignoring = static_cast<char *>(xmalloc(c->allocated));
+    c->seen_else = static_cast<char *>(xmalloc(c->allocated));
+  }
+  unsigned int o = c->if_cmds++;
+  if (c->if_cmds > c->allocated) {
+    c->allocated += 5;
+    c->ignoring = static_cast<char *>(xrealloc(c->ignoring, c->allocated));
+    c->seen_else = static_cast<char *>(xrealloc(c->seen_else, c->allocated));
+  }
+  c->seen_else[o] = 0;
+
+  // Inside a skipped region the arguments are neither expanded nor checked.
+  for (unsigned int i = 0; i < o; ++i)
+    if (c->ignoring[i]) {
+      c->ignoring[o] = 1;
+      return 1;
+    }
+
+  if (kind == c_ifdef || kind == c_ifndef) {
+    char *var = allocated_variable_expand(line);
+    char *w = next_token(var);
+    char *wend = end_of_token(w);
+    bool one_word = wend > w && *next_token(wend) == '\0';
+    if (!one_word) {
+      free(var);
+      return -1;
+    }
+    variable *v = lookup_variable(w, wend - w);
+    bool defined = v != nullptr && v->value != nullptr && *v->value != '\0';
+    c->ignoring[o] = defined == (kind == c_ifndef);
+    free(var);
+  } else {
+    char *s1, *s2;
+    if (!split_ifeq_args(line, cmdname, flocp, &s1, &s2))
+      return -1;
+    char *a = allocated_variable_expand(s1);
+    const char *b = variable_expand(s2);
+    c->ignoring[o] = (strcmp(a, b) == 0) == (kind == c_ifneq);
+    free(a);
+  }
+  return conditional_state();
+}
+
+// ---------------------------------------------------------------------------
+// define / undefine
+
+// The expanded and trimmed variable name of a define or undefine line.
+char *directive_var_name(const char *text, const floc *flocp) {
+  char *var = allocated_variable_expand(text);
+  char *beg = var;
+  char *end = var + strlen(var);
+  trim_blanks(&beg, &end);
+  if (beg == end)
+    fatal(flocp, _("empty variable name"));
+  *end = '\0';
+  memmove(var, beg, end - beg + 1);
+  return var;
+}
+
+// Whether the first word of `line` is `word`, followed by a blank or the end.
+char *directive_word(char *line, const char *word) {
+  char *p = next_token(line);
+  unsigned int len = strlen(word);
+  if (strneq(p, word, len) && (p[len] == '\0' || ISBLANK(p[len])))
+    return p + len;
+  return nullptr;
+}
+
+// `nlinesp` holds the physical line count of the line last read, so that
+// the caller's line numbering carries on after the body.
+variable *do_define(char *name, variable_origin origin, ebuffer *ebuf, long *nlinesp) {
+  floc defstart = ebuf->floc;
+  variable_flavor flavor = f_recursive;
+  char *after = parse_variable_definition(name, &flavor);
+  if (after == nullptr) {
+    flavor = f_recursive;
+  } else {
+    char *op = after - (flavor == f_recursive ? 1 : 2);
+    if (*next_token(after) != '\0')
+      error(&defstart, _("extraneous text after `define' directive"));
+    *op = '\0';
+  }
+  char *var = directive_var_name(name, &defstart);
+
+  unsigned int length = 100;
+  unsigned int idx = 0;
+  char *definition = static_cast<char *>(xmalloc(length));
+  int nlevels = 1;
+  for (;;) {
+    ebuf->floc.lineno += *nlinesp;
+    *nlinesp = read_logical_line(ebuf);
+    if (*nlinesp < 0)
+      fatal(&defstart, _("missing `endef', unterminated `define'"));
+
+    char *line = ebuf->buffer;
+    collapse_continuations(line);
+    if (line[0] != cmd_prefix) {
+      if (directive_word(line, "define") != nullptr) {
+        ++nlevels;
+      } else if (char *rest = directive_word(line, "endef")) {
+        rest = next_token(rest);
+        if (*rest != '\0' && *rest != '#')
+          error(&ebuf->floc, _("extraneous text after `endef' directive"));
+        if (--nlevels == 0)
+          break;
+      }
+    }
+
+    unsigned int len = strlen(line);
+    if (idx + len + 1 > length) {
+      length = (idx + len + 1) * 2;
+      definition = static_cast<char *>(xrealloc(definition, length));
+    }
+    memcpy(definition + idx, line, len);
+    idx += len;
+    definition[idx++] = '\n';
+  }
+
+  if (idx > 0)
+    --idx;
+  definition[idx] = '\0';
+  variable *v = do_variable_definition(&defstart, var, definition, origin, flavor, 0);
+  free(definition);
+  free(var);
+  return v;
+}
+
+void do_undefine(char *name, variable_origin origin, ebuffer *ebuf) {
+  char *var = directive_var_name(name, &ebuf->floc);
+  undefine_variable_global(var, strlen(var), origin);
+  free(var);
+}
+
+// The text of an assignment after its modifiers, with assign_v set, or the
+// line's first non-blank with assign_v clear.
+char *parse_var_assignment(const char *line, vmodifiers *vmod) {
+  *vmod = vmodifiers{};
+  const char *first = next_token(line);
+  const char *p = first;
+  if (*p == '\0')
+    return const_cast<char *>(p);
+
+  for (;;) {
+    variable_flavor flavor;
+    if (parse_variable_definition(p, &flavor) != nullptr)
+      break;
+    const char *wend = end_of_token(p);
+    unsigned int wlen = wend - p;
+    if (word_is(p, wlen, "export")) {
+      vmod->export_v = 1;
+    } else if (word_is(p, wlen, "override")) {
+      vmod->override_v = 1;
+    } else if (word_is(p, wlen, "private")) {
+      vmod->private_v = 1;
+    } else if (word_is(p, wlen, "define")) {
+      vmod->define_v = 1;
+      p = next_token(wend);
+      break;
+    } else if (word_is(p, wlen, "undefine")) {
+      vmod->undefine_v = 1;
+      p = next_token(wend);
+      break;
+    } else {
+      *vmod = vmodifiers{};
+      return const_cast<char *>(first);
+    }
+    p = next_token(wend);
+    if (*p == '\0') {
+      *vmod = vmodifiers{};
+      return const_cast<char *>(first);
+    }
+  }
+  vmod->assign_v = 1;
+  return const_cast<char *>(p);
+}
+
+// ---------------------------------------------------------------------------
+// Rule recording
+
+commands *make_commands(const floc *flocp, unsigned long cmds_started, const char *text, unsigned int len) {
+  if (len == 0)
+    return nullptr;
+  auto *cmds = static_cast<commands *>(xcalloc(sizeof(commands)));
+  cmds->fileinfo.filenm = flocp->filenm;
+  cmds->fileinfo.lineno = cmds_started;
+  cmds->commands = xstrndup(text, len);
+  return cmds;
+}
+
+void record_pattern_rule(nameseq *filenames, dep *deps, commands *cmds, int two_colon, const floc *flocp) {
+  unsigned int n = 0;
+  for (nameseq *ns = filenames; ns != nullptr; ns = ns->next)
+    ++n;
+  auto targets = static_cast<const char **>(xmalloc(n * sizeof(const char *)));
+  auto percents = static_cast<const char **>(xmalloc(n * sizeof(const char *)));
+  for (unsigned int i = 0; filenames != nullptr; ++i) {
+    nameseq *next = filenames->next;
+    const char *percent = find_percent_cached(&filenames->name);
+    if (percent == nullptr)
+      fatal(flocp, _("mixed implicit and normal rules"));
+    targets[i] = filenames->name;
+    percents[i] = percent;
+    free(filenames);
+    filenames = next;
+  }
+  create_pattern_rule(targets, percents, n, two_colon, deps, cmds, 1);
+}
+
+void set_reader_flags(const char *name) {
+  if (strcmp(name, ".POSIX") == 0) {
+    posix_pedantic = 1;
+    define_variable_cname(".SHELLFLAGS", "-ec", o_default, 0);
+  } else if (strcmp(name, ".SECONDEXPANSION") == 0) {
+    second_expansion = 1;
+  } else if (strcmp(name, ".ONESHELL") == 0) {
+    one_shell = 1;
+  }
+}
+
+file *enter_single_colon(const char *name, commands *cmds, dep *this_dep, const floc *flocp) {
+  file *f = enter_file(strcache_add(name));
+  if (f->double_colon != nullptr)
+    fatal(flocp, _("target file `%s' has both : and :: entries"), f->name);
+  if (cmds != nullptr && cmds == f->cmds) {
+    error(flocp, _("target `%s' given more than once in the same rule."), f->name);
+  } else if (cmds != nullptr && f->cmds != nullptr && f->is_target) {
+    error(&cmds->fileinfo, _("warning: overriding recipe for target `%s'"), f->name);
+    error(&f->cmds->fileinfo, _("warning: ignoring old recipe for target `%s'"), f->name);
+  }
+  if (f == default_file && this_dep == nullptr && cmds == nullptr)
+    f->cmds = nullptr;
+  if (cmds != nullptr)
+    f->cmds = cmds;
+  if (f == suffix_file && this_dep == nullptr) {
+    free_dep_chain(f->deps);
+    f->deps = nullptr;
+  }
+  return f;
+}
+
+file *enter_double_colon(const char *name, commands *cmds, const floc *flocp) {
+  file *f = lookup_file(name);
+  if (f != nullptr && f->is_target && f->double_colon == nullptr)
+    fatal(flocp, _("target file `%s' has both : and :: entries"), f->name);
+  f = enter_file(strcache_add(name));
+  if (f->double_colon == nullptr)
+    f->double_colon = f;
+  f->cmds = cmds;
+  return f;
+}
+
+void attach_deps(file *f, dep *this_dep, bool has_recipe) {
+  if (this_dep == nullptr)
+    return;
+  if (f->deps == nullptr) {
+    f->deps = this_dep;
+  } else if (has_recipe) {
+    // The recipe's own prerequisites come first, so that $< is one of them.
+    dep *d = this_dep;
+    while (d->next != nullptr)
+      d = d->next;
+    d->next = f->deps;
+    f->deps = this_dep;
+  } else {
+    dep *d = f->deps;
+    while (d->next != nullptr)
+      d = d->next;
+    d->next = this_dep;
+  }
+}
+
+void record_files(nameseq *filenames, const char *pattern, const char *pattern_percent, char *depstr,
+                  unsigned long cmds_started, const char *commands_text, unsigned int commands_idx,
+                  int two_colon, const floc *flocp) {
+  if (snapped_deps)
+    fatal(flocp, _("prerequisites cannot be defined in recipes"));
+
+  const char *implicit_percent = find_percent_cached(&filenames->name);
+  commands *cmds = make_commands(flocp, cmds_started, commands_text, commands_idx);
+
+  dep *deps = nullptr;
+  if (depstr != nullptr) {
+    if (second_expansion && strchr(depstr, '$') != nullptr) {
+      deps = alloc_dep();
+      deps->name = depstr;
+      deps->need_2nd_expansion = 1;
+      deps->staticpattern = pattern != nullptr;
+    } else {
+      deps = split_prereqs(depstr);
+      free(depstr);
+      if (pattern == nullptr && implicit_percent == nullptr)
+        deps = enter_prereqs(deps, nullptr);
+    }
+  }
+
+  if (implicit_percent != nullptr) {
+    if (pattern != nullptr)
+      fatal(flocp, _("mixed implicit and static pattern rules"));
+    record_pattern_rule(filenames, deps, cmds, two_colon, flocp);
+    return;
+  }
+
+  while (filenames != nullptr) {
+    nameseq *next = filenames->next;
+    const char *name = filenames->name;
+    free(filenames);
+    filenames = next;
+
+    set_reader_flags(name);
+
+    dep *this_dep = nullptr;
+    if (pattern != nullptr && !pattern_matches(pattern, pattern_percent, name)) {
+      error(flocp, _("target `%s' doesn't match the target pattern"), name);
+      if (filenames == nullptr)
+        free_dep_chain(deps);
+    } else {
+      this_dep = filenames == nullptr ? deps : copy_dep_chain(deps);
+    }
+
+    file *f = two_colon ? enter_double_colon(name, cmds, flocp)
+                        : enter_single_colon(name, cmds, this_dep, flocp);
+    f->is_target = 1;
+
+    if (pattern != nullptr) {
+      static const char *percent = "%";
+      char *buffer = variable_expand("");
+      char *o = patsubst_expand_pat(buffer, name, pattern, percent, pattern_percent + 1, percent + 1);
+      f->stem = strcache_add_len(buffer, o - buffer);
+      if (this_dep != nullptr) {
+        if (this_dep->need_2nd_expansion)
+          this_dep->stem = f->stem;
+        else
+          this_dep = enter_prereqs(this_dep, f->stem);
+      }
+    }
+
+    attach_deps(f, this_dep, cmds != nullptr);
+
+    if (filenames != nullptr && find_percent_cached(&filenames->name) != nullptr)
+      fatal(flocp, _("mixed implicit and normal rules"));
+  }
+}
+
+void record_target_var(nameseq *filenames, const char *defn, variable_origin origin, const vmodifiers *vmod,
+                       const floc *flocp) {
+  variable_set_list *global = current_variable_set_list;
+  while (filenames != nullptr) {
+    nameseq *next = filenames->next;
+    const char *name = filenames->name;
+    free(filenames);
+    filenames = next;
+
+    // Each definition may edit its text, and every target needs it whole.
+    char *text = xstrdup(defn);
+    variable *v;
+    const char *percent = find_percent_cached(&name);
+    if (percent != nullptr) {
+      pattern_var *pv = create_pattern_var(name, percent);
+      pv->variable.fileinfo = *flocp;
+      v = assign_variable_definition(&pv->variable, text);
+      assert(v != nullptr);
+      v->origin = origin;
+      if (v->flavor == f_simple)
+        v->value = allocated_variable_expand(v->value);
+      else
+        v->value = xstrdup(v->value);
+    } else {
+      file *f = lookup_file(name);
+      if (f == nullptr)
+        f = enter_file(strcache_add(name));
+      else if (f->double_colon != nullptr)
+        f = f->double_colon;
+      initialize_file_variables(f, 1);
+      current_variable_set_list = f->variables;
+      v = try_variable_definition(flocp, text, origin, 1);
+      if (v == nullptr)
+        fatal(flocp, _("Malformed target-specific variable definition"));
+      current_variable_set_list = global;
+    }
+    free(text);
+
+    v->per_target = 1;
+    v->private_var = vmod->private_v;
+    v->export_ = vmod->export_v ? v_export : v_default;
+
+    // A command-line or environment-override value beats a makefile's
+    // target-specific one unless that is written with override.
+    if (origin != o_override) {
+      variable *gv = lookup_variable(v->name, strlen(v->name));
+      if (gv != nullptr && gv != v && (gv->origin == o_env_override || gv->origin == o_command)) {
+        free(v->value);
+        v->value = xstrdup(gv->value);
+        v->origin = gv->origin;
+        v->recursive = gv->recursive;
+        v->append = 0;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The statement evaluator
+
+// Growable recipe text of the pending rule.
+struct recipe_buffer {
+  char *text = static_cast<char *>(xmalloc(200));
+  unsigned int len = 200;
+  unsigned int idx = 0;
+
+  recipe_buffer() = default;
+  recipe_buffer(const recipe_buffer &) = delete;
+  recipe_buffer &operator=(const recipe_buffer &) = delete;
+  ~recipe_buffer() { free(text); }
+
+  void reserve(unsigned int need) {
+    if (idx + need > len) {
+      len = (idx + need) * 2;
+      text = static_cast<char *>(xrealloc(text, len));
+    }
+  }
+};
+
+// The state of one eval call.
+struct reader {
+  ebuffer *ebuf;
+  int set_default;
+  const floc *fstart;
+  char *collapsed = nullptr;
+  unsigned int collapsed_length = 0;
+  recipe_buffer recipe;
+  unsigned long cmds_started = 0;
+  unsigned long tgts_started = 0;
+  int ignoring = 0;
+  int in_ignored_define = 0;
+  int no_targets = 0;
+  nameseq *filenames = nullptr;
+  char *depstr = nullptr;
+  int two_colon = 0;
+  const char *pattern = nullptr;
+  const char *pattern_percent = nullptr;
+  long nlines = 0;
+
+  reader(ebuffer *e, int sd) : ebuf(e), set_default(sd), fstart(&e->floc) {}
+  reader(const reader &) = delete;
+  reader &operator=(const reader &) = delete;
+  ~reader() { free(collapsed); }
+
+  void run();
+  void finish_rule();
+  void add_recipe_line(const char *line);
+  bool assignment(char *p);
+  void export_line(char *p, char *rest);
+  void vpath_line(char *rest);
+  void include_line(char *p, char *rest);
+  void rule_line(char *line);
+  void choose_default_goal();
+};
+
+void reader::finish_rule() {
+  if (filenames != nullptr) {
+    floc fi{fstart->filenm, tgts_started};
+    record_files(filenames, pattern, pattern_percent, depstr, cmds_started, recipe.text, recipe.idx, two_colon,
+                 &fi);
+    filenames = nullptr;
+    depstr = nullptr;
+  }
+  recipe.idx = 0;
+  no_targets = 0;
+  pattern = nullptr;
+}
+
+void reader::add_recipe_line(const char *line) {
+  if (recipe.idx == 0)
+    cmds_started = fstart->lineno;
+  recipe.reserve(strlen(line) + 1);
+  for (const char *p = line + 1; *p != '\0';) {
+    char c = *p++;
+    recipe.text[recipe.idx++] = c;
+    if (c == '\n' && *p == cmd_prefix)
+      ++p;
+  }
+  recipe.text[recipe.idx++] = '\n';
+}
+
+// Handles an assignment line; false when the line is none.
+bool reader::assignment(char *p) {
+  vmodifiers vmod;
+  char *text = parse_var_assignment(p, &vmod);
+  if (!vmod.assign_v)
+    return false;
+
+  variable_origin origin = vmod.override_v ? o_override : o_file;
+  if (ignoring) {
+    if (vmod.define_v)
+      in_ignored_define = 1;
+    return true;
+  }
+  if (vmod.undefine_v) {
+    do_undefine(text, origin, ebuf);
+  } else {
+    variable *v = vmod.define_v ? do_define(text, origin, ebuf, &nlines)
+                                : try_variable_definition(fstart, text, origin, 0);
+    assert(v != nullptr);
+    if (v != nullptr) {
+      if (vmod.export_v)
+        v->export_ = v_export;
+      if (vmod.private_v)
+        v->private_var = 1;
+    }
+  }
+  finish_rule();
+  return true;
+}
+
+void reader::export_line(char *p, char *rest) {
+  int exporting = *p != 'u';
+  if (*rest == '\0') {
+    export_all_variables = exporting;
+  } else {
+    char *ap = allocated_variable_expand(rest);
+    const char *cp = ap;
+    unsigned int l;
+    while (char *name = find_next_token(&cp, &l)) {
+      variable *v = lookup_variable(name, l);
+      if (v == nullptr)
+        v = define_variable_global(name, l, "", o_file, 0, fstart);
+      v->export_ = exporting ? v_export : v_noexport;
+    }
+    free(ap);
+  }
+  finish_rule();
+}
+
+void reader::vpath_line(char *rest) {
+  char *cp = variable_expand(rest);
+  const char *pp = cp;
+  unsigned int l;
+  char *vpat = nullptr;
+  char *dirs = nullptr;
+  if (char *w = find_next_token(&pp, &l)) {
+    vpat = xstrndup(w, l);
+    dirs = next_token(pp);
+    if (*dirs == '\0')
+      dirs = nullptr;
+  }
+  construct_vpath_list(vpat, dirs);
+  free(vpat);
+  finish_rule();
+}
+
+void reader::include_line(char *p, char *rest) {
+  int noerror = *p != 'i';
+  char *expanded = allocated_variable_expand(rest);
+  if (*expanded == '\0') {
+    free(expanded);
+    return;
+  }
+  char *cp = expanded;
+  nameseq *files = PARSE_FILE_SEQ(&cp, nameseq, '\0', nullptr, parse_no_archive);
+  free(expanded);
+
+  {
+    conditionals_scope scope;
+    finish_rule();
+    int flags = read_included | read_no_tilde | (noerror ? read_dont_care : 0) |
+                (set_default ? 0 : read_no_default_goal);
+    while (files != nullptr) {
+      nameseq *next = files->next;
+      const char *name = files->name;
+      free(files);
+      files = next;
+      if (!eval_makefile(name, flags) && !noerror)
+        error(fstart, _("%s: %s"), name, strerror(errno));
+    }
+  }
+  finish_rule();
+}
+
+void reader::run() {
+  for (;;) {
+    ebuf->floc.lineno += nlines;
+    nlines = read_logical_line(ebuf);
+    if (nlines < 0)
+      break;
+
+    char *line = ebuf->buffer;
+    if (line[0] == '\0')
+      continue;
+    unsigned int linelen = strlen(line);
+
+    if (line[0] == cmd_prefix) {
+      if (no_targets)
+        continue;
+      if (filenames != nullptr) {
+        if (!ignoring)
+          add_recipe_line(line);
+        continue;
+      }
+    }
+
+    if (collapsed_length < linelen + 1) {
+      collapsed_length = linelen + 1;
+      free(collapsed);
+      collapsed = static_cast<char *>(xmalloc(collapsed_length));
+    }
+    strcpy(collapsed, line);
+    collapse_continuations(collapsed);
+    remove_comments(collapsed);
+    char *p = collapsed;
+    while (ISSPACE(*p))
+      ++p;
+
+    if (assignment(p))
+      continue;
+    if (*p == '\0')
+      continue;
+
+    char *p2 = end_of_token(p);
+    unsigned int wlen = p2 - p;
+    p2 = next_token(p2);
+
+    if (in_ignored_define) {
+      if (word_is(p, wlen, "endef") && (*p2 == '\0' || *p2 == '#'))
+        in_ignored_define = 0;
+      continue;
+    }
+
+    int cond = conditional_line(p, wlen, fstart);
+    if (cond != -2) {
+      if (cond == -1)
+        fatal(fstart, _("invalid syntax in conditional"));
+      ignoring = cond;
+      continue;
+    }
+    if (ignoring)
+      continue;
+
+    if (word_is(p, wlen, "export") || word_is(p, wlen, "unexport")) {
+      export_line(p, p2);
+      continue;
+    }
+    if (word_is(p, wlen, "vpath")) {
+      vpath_line(p2);
+      continue;
+    }
+    if (word_is(p, wlen, "include") || word_is(p, wlen, "-include") || word_is(p, wlen, "sinclude")) {
+      include_line(p, p2);
+      continue;
+    }
+    if (line[0] == cmd_prefix)
+      fatal(fstart, _("recipe commences before first target"));
+
+    rule_line(line);
+  }
+
+  if (conditionals->if_cmds != 0)
+    fatal(fstart, _("missing `endif'"));
+  finish_rule();
+}
+
+// Offsets into the shared expansion buffer survive its reallocation.
+unsigned long vb_off(const char *p) { return p - variable_buffer; }
+
+void reader::rule_line(char *line) {
+  finish_rule();
+  tgts_started = fstart->lineno;
+
+  // The recipe part after ";" keeps its "#" and is not expanded here.
+  std::string recipe_part;
+  bool have_recipe = false;
+  char *semip = nullptr;
+  char *cmdleft = find_char_unquote(line, ';', '#', 0, 1);
+  if (cmdleft != nullptr && *cmdleft == '#') {
+    *cmdleft = '\0';
+  } else if (cmdleft != nullptr) {
+    *cmdleft++ = '\0';
+    semip = cmdleft;
+    recipe_part = semip;
+    have_recipe = true;
+  }
+  collapse_continuations(line);
+
+  char *lb_next;
+  unsigned int wlen;
+  make_word_type wtype = get_next_mword(line, nullptr, &lb_next, &wlen);
+  if (wtype == w_eol) {
+    if (have_recipe)
+      fatal(fstart, _("missing rule before recipe"));
+    return;
+  }
+  if (wtype == w_colon || wtype == w_dcolon) {
+    no_targets = 1;
+    return;
+  }
+
+  // Expand word by word until the text so far holds a colon.
+  char *p2 = variable_expand_string(nullptr, lb_next, wlen);
+  char *colonp;
+  for (;;) {
+    lb_next += wlen;
+    if (!have_recipe) {
+      if (char *semi = find_char_unquote(p2, ';', 0, 0, 0)) {
+        unsigned long p2_off = vb_off(p2);
+        unsigned long semi_off = vb_off(semi);
+        char *pend = p2 + strlen(p2);
+        variable_expand_string(pend, lb_next, -1);
+        lb_next += strlen(lb_next);
+        recipe_part = variable_buffer + semi_off + 1;
+        variable_buffer[semi_off] = '\0';
+        have_recipe = true;
+        p2 = variable_buffer + p2_off;
+      }
+    }
+    colonp = find_char_unquote(p2, ':', 0, 0, 0);
+    if (colonp != nullptr)
+      break;
+    wtype = get_next_mword(lb_next, nullptr, &lb_next, &wlen);
+    if (wtype == w_eol)
+      break;
+    char *o = variable_buffer_output(p2 + strlen(p2), " ", 1);
+    p2 = variable_expand_string(o, lb_next, wlen);
+  }
+
+  if (colonp == nullptr) {
+    if (*next_token(variable_buffer) != '\0') {
+      bool plain = cmd_prefix == '\t' && !strneq(line, "        ", 8);
+      fatal(fstart, _("missing separator%s"), plain ? "" : _(" (did you mean TAB instead of 8 spaces?)"));
+    }
+    return;
+  }
+
+  unsigned long after_off = vb_off(colonp) + 1;
+  *colonp = '\0';
+  char *tp = variable_buffer;
+  filenames = PARSE_FILE_SEQ(&tp, nameseq, '\0', nullptr, 0);
+  if (filenames == nullptr) {
+    no_targets = 1;
+    return;
+  }
+
+  p2 = variable_buffer + after_off;
+  two_colon = *p2 == ':';
+  if (two_colon)
+    ++p2;
+  after_off = vb_off(p2);
+
+  // The raw rest of the line follows the expanded text after the colon.
+  unsigned long raw_off = vb_off(p2 + strlen(p2));
+  variable_buffer_output(variable_buffer + raw_off, lb_next, strlen(lb_next) + 1);
+  p2 = variable_buffer + after_off;
+
+  vmodifiers vmod;
+  char *defn = parse_var_assignment(p2, &vmod);
+  if (vmod.assign_v) {
+    std::string text = defn;
+    if (semip != nullptr) {
+      collapse_continuations(semip);
+      text += ';';
+      text += semip;
+    }
+    variable_origin origin = vmod.override_v ? o_override : o_file;
+    nameseq *targets = filenames;
+    filenames = nullptr;
+    record_target_var(targets, text.c_str(), origin, &vmod, fstart);
+    return;
+  }
+
+  no_targets = 0;
+  find_char_unquote(lb_next, '=', 0, 0, 0);
+  variable_expand_string(variable_buffer + raw_off, lb_next, -1);
+  p2 = variable_buffer + after_off;
+  if (!have_recipe) {
+    if (char *semi = find_char_unquote(p2, ';', 0, 0, 0)) {
+      recipe_part = semi + 1;
+      *semi = '\0';
+      have_recipe = true;
+    }
+  }
+
+  // A colon not escaped by a backslash introduces a static pattern.
+  char *sp = strchr(p2, ':');
+  while (sp != nullptr && sp > p2 && sp[-1] == '\\') {
+    char *b = sp - 1;
+    while (b > p2 && b[-1] == '\\')
+      --b;
+    if (((sp - b) & 1) == 0)
+      break;
+    sp = strchr(sp + 1, ':');
+  }
+  pattern = nullptr;
+  if (sp != nullptr) {
+    nameseq *target = PARSE_FILE_SEQ(&p2, nameseq, ':', nullptr, parse_no_glob);
+    ++p2;
+    if (target == nullptr)
+      fatal(fstart, _("missing target pattern"));
+    if (target->next != nullptr)
+      fatal(fstart, _("multiple target patterns"));
+    pattern_percent = find_percent_cached(&target->name);
+    pattern = target->name;
+    if (pattern_percent == nullptr)
+      fatal(fstart, _("target pattern contains no `%%'"));
+    free(target);
+  }
+
+  char *beg = p2;
+  char *end = p2 + strlen(p2);
+  trim_blanks(&beg, &end);
+  depstr = beg < end ? xstrndup(beg, end - beg) : nullptr;
+
+  if (have_recipe) {
+    recipe.reserve(recipe_part.size() + 1);
+    memcpy(recipe.text, recipe_part.data(), recipe_part.size());
+    recipe.idx = recipe_part.size();
+    recipe.text[recipe.idx++] = '\n';
+    cmds_started = fstart->lineno;
+  }
+
+  if (set_default)
+    choose_default_goal();
+}
+
+// Whether a target looks like a suffix rule (a suffix not starting with
+// ".", or two suffixes joined) and so must not become the default goal.
+bool suffix_like(const char *name) {
+  if (suffix_file == nullptr)
+    return false;
+  for (dep *d = suffix_file->deps; d != nullptr; d = d->next) {
+    const char *s = dep_name(d);
+    if (s[0] != '.' && streq(name, s))
+      return true;
+    unsigned int l = strlen(s);
+    if (!strneq(name, s, l))
+      continue;
+    for (dep *d2 = suffix_file->deps; d2 != nullptr; d2 = d2->next)
+      if (streq(name + l, dep_name(d2)))
+        return true;
+  }
+  return false;
+}
+
+void reader::choose_default_goal() {
+  variable *dgv = default_goal_var;
+  if (dgv == nullptr)
+    dgv = lookup_variable(STRING_SIZE_TUPLE(".DEFAULT_GOAL"));
+  if (dgv != nullptr && dgv->value != nullptr && dgv->value[0] != '\0')
+    return;
+  for (nameseq *n = filenames; n != nullptr; n = n->next) {
+    const char *name = n->name;
+    if (strchr(name, '%') != nullptr)
+      return;
+    if (name[0] == '.' && strchr(name, '/') == nullptr)
+      continue;
+    if (suffix_like(name))
+      continue;
+    define_variable_global(".DEFAULT_GOAL", 13, name, o_file, 0, NILF);
+    return;
+  }
+}
+
+void eval(ebuffer *ebuf, int set_default) {
+  reader r(ebuf, set_default);
+  r.run();
+}
+
+// ---------------------------------------------------------------------------
+// Name sequences
+
+// glob's directory hooks: the directory cache when present, else the system.
+void *sys_opendir(const char *name) { return opendir(name); }
+dirent *sys_readdir(void *d) { return readdir(static_cast<DIR *>(d)); }
+void sys_closedir(void *d) { closedir(static_cast<DIR *>(d)); }
+
+void setup_glob(glob_t *gl) {
+  memset(gl, 0, sizeof *gl);
+  gl->gl_opendir = sys_opendir;
+  gl->gl_readdir = reinterpret_cast<decltype(gl->gl_readdir)>(sys_readdir);
+  gl->gl_closedir = sys_closedir;
+  gl->gl_stat = reinterpret_cast<decltype(gl->gl_stat)>(static_cast<int (*)(const char *, struct stat *)>(stat));
+  gl->gl_lstat = reinterpret_cast<decltype(gl->gl_lstat)>(static_cast<int (*)(const char *, struct stat *)>(lstat));
+  dir_setup_glob(gl);
+}
+
+struct seq_builder {
+  nameseq *head = nullptr;
+  nameseq **tail = &head;
+  unsigned int size;
+  bool cache;
+
+  void add(const char *name) {
+    auto *e = static_cast<nameseq *>(xcalloc(size));
+    e->name = cache ? strcache_add(name) : xstrdup(name);
+    *tail = e;
+    tail = &e->next;
+  }
+  void add_list(nameseq *list, const char *prefix) {
+    for (nameseq *n = list; n != nullptr; n = n->next) {
+      if (prefix != nullptr)
+        n->name = concat(2, prefix, n->name);
+      if (prefix != nullptr || !cache)
+        n->name = cache ? strcache_add(n->name) : xstrdup(n->name);
+    }
+    *tail = list;
+    while (*tail != nullptr)
+      tail = &(*tail)->next;
+  }
+};
+
+// Whether one of the words after `p` (up to the stop character) ends an
+// archive group with ")".
+bool group_closes_later(const char *p, int stopchar) {
+  for (;;) {
+    p = next_token(p);
+    if (*p == '\0' || (stopchar != 0 && *p == stopchar))
+      return false;
+    const char *e = p;
+    while (*e != '\0' && !ISBLANK(*e) && (stopchar == 0 || *e != stopchar))
+      ++e;
+    if (e[-1] == ')')
+      return true;
+    p = e;
+  }
+}
+
+void glob_name(seq_builder &out, const char *name, const char *prefix, int flags, glob_t *gl) {
+  char *tildep = nullptr;
+  if (name[0] == '~') {
+    tildep = tilde_expand(name);
+    if (tildep != nullptr)
+      name = tildep;
+  }
+  char *arname = nullptr;
+  char *memname = nullptr;
+  if (!(flags & parse_no_archive) && ar_name(name)) {
+    ar_parse_name(name, &arname, &memname);
+    name = arname;
+  }
+
+  const char *const *nlist = &name;
+  size_t count = 1;
+  int r = glob(name, GLOB_NOSORT | GLOB_ALTDIRFUNC, nullptr, gl);
+  if (r == GLOB_NOSPACE)
+    fatal(NILF, _("virtual memory exhausted"));
+  if (r == 0) {
+    nlist = gl->gl_pathv;
+    count = gl->gl_pathc;
+  } else if (r == GLOB_NOMATCH && (flags & parse_exists)) {
+    count = 0;
+  }
+
+  while (count-- > 0) {
+    const char *gname = nlist[count];
+    if (memname != nullptr) {
+      nameseq *found = ar_glob(gname, memname, out.size);
+      if (found != nullptr)
+        out.add_list(found, prefix);
+      else
+        out.add(concat(5, prefix, gname, "(", memname, ")"));
+    } else {
+      out.add(concat(2, prefix, gname));
+    }
+  }
+
+  if (r == 0)
+    globfree(gl);
+  free(arname);
+  free(tildep);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Exported lexical tools
+
+char *find_char_unquote(char *string, int stop1, int stop2, int blank, int ignorevars) {
+  auto stops = [&](char c) {
+    return c == '\0' || c == static_cast<char>(stop1) || (stop2 != 0 && c == static_cast<char>(stop2)) ||
+           (blank && ISBLANK(c)) || (ignorevars && c == '$');
+  };
+  char *p = string;
+  for (;;) {
+    while (!stops(*p))
+      ++p;
+    if (*p == '\0')
+      return nullptr;
+
+    if (ignorevars && *p == '$') {
+      char open = p[1];
+      if (open == '\0')
+        return nullptr;
+      p += 2;
+      if (open == '(' || open == '{') {
+        char close = open == '(' ? ')' : '}';
+        int count = 1;
+        for (; *p != '\0'; ++p) {
+          if (*p == open)
+            ++count;
+          else if (*p == close && --count == 0) {
+            ++p;
+            break;
+          }
+        }
+      }
+      continue;
+    }
+
+    if (p > string && p[-1] == '\\') {
+      char *b = p - 1;
+      while (b > string && b[-1] == '\\')
+        --b;
+      unsigned long n = p - b;
+      unsigned long keep = n / 2;
+      memmove(b + keep, p, strlen(p) + 1);
+      p = b + keep;
+      if (n % 2 == 0)
+        return p;
+      ++p;
+      continue;
+    }
+    return p;
+  }
+}
+
+make_word_type get_next_mword(char *buffer, char *delim, char **startp, unsigned int *length) {
+  char *p = next_token(buffer);
+  char *beg = p;
+  make_word_type wtype = w_static;
+  auto is_delim = [delim](char c) { return delim != nullptr && c != '\0' && strchr(delim, c) != nullptr; };
+
+  char c = *p++;
+  switch (c) {
+    case '\0':
+      wtype = w_eol;
+      p = beg;
+      break;
+    case ';':
+      wtype = w_semicolon;
+      break;
+    case '=':
+      wtype = w_varassign;
+      break;
+    case ':':
+      if (*p == ':') {
+        ++p;
+        wtype = w_dcolon;
+      } else if (*p == '=') {
+        ++p;
+        wtype = w_varassign;
+      } else {
+        wtype = w_colon;
+      }
+      break;
+    case '+':
+    case '?':
+      if (*p == '=') {
+        ++p;
+        wtype = w_varassign;
+        break;
+      }
+      [[fallthrough]];
+    default:
+      if (is_delim(c))
+        break;
+      --p;
+      for (;;) {
+        c = *p;
+        if (c == '\0' || ISBLANK(c) || c == ':' || c == '=' || is_delim(c))
+          break;
+        if ((c == '+' || c == '?') && p[1] == '=')
+          break;
+        if (c == '$') {
+          char n = p[1];
+          if (n == '$') {
+            p += 2;
+            continue;
+          }
+          wtype = w_variable;
+          if (n == '(' || n == '{') {
+            char close = n == '(' ? ')' : '}';
+            int count = 1;
+            p += 2;
+            for (; *p != '\0'; ++p) {
+              if (*p == n)
+                ++count;
+              else if (*p == close && --count == 0) {
+                ++p;
+                break;
+              }
+            }
+            continue;
+          }
+          p += n == '\0' ? 1 : 2;
+          continue;
+        }
+        if (c == '\\' && (p[1] == ':' || p[1] == ';' || p[1] == '=' || p[1] == '\\')) {
+          p += 2;
+          continue;
+        }
+        ++p;
+      }
+      break;
+  }
+  if (startp != nullptr)
+    *startp = beg;
+  if (length != nullptr)
+    *length = p - beg;
+  return wtype;
+}
+
+char *tilde_expand(const char *name) {
+  if (name[1] == '/' || name[1] == '\0') {
+    int save = warn_undefined_variables_flag;
+    warn_undefined_variables_flag = 0;
+    char *from_var = allocated_variable_expand("$(HOME)");
+    warn_undefined_variables_flag = save;
+    const char *home_dir = from_var;
+    if (home_dir == nullptr || home_dir[0] == '\0')
+      home_dir = getenv("HOME");
+    if (home_dir == nullptr || home_dir[0] == '\0') {
+      home_dir = nullptr;
+      if (const char *logname = getlogin())
+        if (passwd *pw = getpwnam(logname))
+          home_dir = pw->pw_dir;
+    }
+    char *result = home_dir != nullptr ? xstrdup(concat(2, home_dir, name + 1)) : nullptr;
+    free(from_var);
+    return result;
+  }
+
+  const char *slash = strchr(name + 1, '/');
+  std::string user = slash != nullptr ? std::string(name + 1, slash) : std::string(name + 1);
+  passwd *pw = getpwnam(user.c_str());
+  if (pw == nullptr)
+    return nullptr;
+  if (slash == nullptr)
+    return xstrdup(pw->pw_dir);
+  return xstrdup(concat(3, pw->pw_dir, "/", slash + 1));
+}
+
+nameseq *parse_file_seq(char **stringp, unsigned int size, int stopchar, const char *prefix, int flags) {
+  static char *tmpbuf = nullptr;
+  static unsigned int tmpbuf_len = 0;
+
+  seq_builder out;
+  out.size = size < sizeof(nameseq) ? sizeof(nameseq) : size;
+  out.cache = !(flags & parse_no_cache);
+
+  glob_t gl;
+  if (!(flags & parse_no_glob))
+    setup_glob(&gl);
+
+  char *p = *stringp;
+  // Room for the text plus "./" or ")" and the terminator.
+  unsigned int need = strlen(p) + 3;
+  if (need > tmpbuf_len) {
+    tmpbuf = static_cast<char *>(xrealloc(tmpbuf, need));
+    tmpbuf_len = need;
+  }
+  char *tp = tmpbuf;
+
+  for (;;) {
+    p = next_token(p);
+    if (*p == '\0' || (stopchar != 0 && *p == stopchar))
+      break;
+
+    char *s = p;
+    p = find_char_unquote(p, stopchar, 0, 1, 0);
+    if (p == nullptr)
+      p = s + strlen(s);
+
+    if (!(flags & parse_no_strip)) {
+      while (p - s > 2 && s[0] == '.' && s[1] == '/') {
+        s += 2;
+        while (s < p && *s == '/')
+          ++s;
+      }
+    }
+    if (s == p) {
+      strcpy(tp, "./");
+    } else {
+      memcpy(tp, s, p - s);
+      tp[p - s] = '\0';
+    }
+
+    bool close_group = false;
+    if (!(flags & parse_no_archive)) {
+      unsigned int nlen = strlen(tp);
+      if (tp == tmpbuf && tp[0] != '(' && tp[nlen - 1] != ')' && strchr(tp, '(') != nullptr &&
+          group_closes_later(p, stopchar)) {
+        tp = strchr(tp, '(') + 1;
+        if (*tp == '\0')
+          continue;
+      }
+      if (tp != tmpbuf) {
+        unsigned int mlen = strlen(tp);
+        if (tp[mlen - 1] == ')') {
+          close_group = true;
+          if (mlen == 1) {
+            tp = tmpbuf;
+            continue;
+          }
+        } else {
+          tp[mlen] = ')';
+          tp[mlen + 1] = '\0';
+        }
+      }
+    }
+
+    if (flags & parse_no_glob)
+      out.add(concat(2, prefix, tmpbuf));
+    else
+      glob_name(out, tmpbuf, prefix, flags, &gl);
+
+    if (close_group)
+      tp = tmpbuf;
+  }
+
+  *stringp = p;
+  return out.head;
+}
+
+// ---------------------------------------------------------------------------
+// Loading makefiles
+
+int eval_makefile(const char *filename, int flags) {
+  filename = strcache_add(filename);
+  ebuffer ebuf{};
+  ebuf.floc.filenm = filename;
+  ebuf.floc.lineno = 1;
+
+  if (ISDB(dbg_verbose)) {
+    printf(_("Reading makefile `%s'"), filename);
+    if (flags & read_no_default_goal)
+      printf(_(" (no default goal)"));
+    if (flags & read_included)
+      printf(_(" (search path)"));
+    if (flags & read_dont_care)
+      printf(_(" (don't care)"));
+    if (flags & read_no_tilde)
+      printf(_(" (no ~ expansion)"));
+    puts("...");
+  }
+
+  char *expanded = nullptr;
+  if (!(flags & read_no_tilde) && filename[0] == '~') {
+    expanded = tilde_expand(filename);
+    if (expanded != nullptr)
+      filename = expanded;
+  }
+
+  auto open_file = [](const char *name) {
+    FILE *fp;
+    do
+      fp = fopen(name, "r");
+    while (fp == nullptr && errno == EINTR);
+    return fp;
+  };
+  ebuf.fp = open_file(filename);
+  int makefile_errno = errno;
+  if (ebuf.fp == nullptr && (flags & read_included) && filename[0] != '/' && include_directories_list != nullptr) {
+    for (const char **dir = include_directories_list; *dir != nullptr; ++dir) {
+      const char *included = concat(3, *dir, "/", filename);
+      ebuf.fp = open_file(included);
+      if (ebuf.fp != nullptr) {
+        filename = strcache_add(included);
+        break;
+      }
+    }
+  }
+
+  dep *d = alloc_dep();
+  d->next = read_makefiles;
+  read_makefiles = d;
+  const char *cached = strcache_add(filename);
+  d->file = lookup_file(cached);
+  if (d->file == nullptr)
+    d->file = enter_file(cached);
+  filename = d->file != nullptr ? d->file->name : cached;
+  d->changed = flags;
+  if (flags & read_dont_care)
+    d->dontcare = 1;
+  free(expanded);
+
+  if (ebuf.fp == nullptr) {
+    errno = makefile_errno;
+    return 0;
+  }
+
+  fcntl(fileno(ebuf.fp), F_SETFD, FD_CLOEXEC);
+  ebuf.floc.filenm = filename;
+  do_variable_definition(&ebuf.floc, "MAKEFILE_LIST", filename, o_file, f_append, 0);
+
+  ebuf.size = 200;
+  ebuf.bufstart = static_cast<char *>(xmalloc(ebuf.size));
+  ebuf.buffer = ebuf.bufnext = ebuf.bufstart;
+
+  struct stream_scope {
+    ebuffer &e;
+    ~stream_scope() {
+      fclose(e.fp);
+      free(e.bufstart);
+    }
+  } stream{ebuf};
+  reading_scope reading(&ebuf.floc);
+  eval(&ebuf, !(flags & read_no_default_goal));
+  return 1;
+}
+
+void eval_buffer(char *buffer) {
+  ebuffer ebuf{};
+  ebuf.size = strlen(buffer);
+  ebuf.buffer = ebuf.bufnext = ebuf.bufstart = buffer;
+  ebuf.fp = nullptr;
+  if (reading_file != nullptr)
+    ebuf.floc = *reading_file;
+  else
+    ebuf.floc = floc{nullptr, 1};
+
+  reading_scope reading(&ebuf.floc);
+  conditionals_scope scope;
+  eval(&ebuf, 1);
+}
+
+dep *read_all_makefiles(const char **makefiles) {
+  static const char *default_makefiles[] = {"YIRmakefile", "makefile", "Makefile", nullptr};
+
+  define_variable_cname("MAKEFILE_LIST", "", o_file, 0);
+  DB(dbg_basic, (_("Reading makefiles...\n")));
+
+  {
+    int save = warn_undefined_variables_flag;
+    warn_undefined_variables_flag = 0;
+    char *value = allocated_variable_expand("$(MAKEFILES)");
+    warn_undefined_variables_flag = save;
+    const char *p = value;
+    unsigned int length;
+    while (char *name = find_next_token(&p, &length)) {
+      std::string one(name, length);
+      eval_makefile(one.c_str(), read_no_default_goal | read_included | read_dont_care);
+    }
+    free(value);
+  }
+
+  unsigned int num_makefiles = 0;
+  if (makefiles != nullptr) {
+    for (; *makefiles != nullptr; ++makefiles, ++num_makefiles) {
+      dep *tail = read_makefiles;
+      if (!eval_makefile(*makefiles, 0))
+        perror_with_name("", *makefiles);
+      // Makefiles it included were pushed in front of its own entry.
+      dep *d = read_makefiles;
+      while (d->next != tail)
+        d = d->next;
+      if (d->name != nullptr)
+        *makefiles = d->name;
+      else if (d->file != nullptr)
+        *makefiles = d->file->name;
+    }
+  }
+
+  if (num_makefiles == 0) {
+    const char **p = default_makefiles;
+    while (*p != nullptr && !file_exists_p(*p))
+      ++p;
+    if (*p != nullptr) {
+      if (!eval_makefile(*p, 0))
+        perror_with_name("", *p);
+    } else {
+      dep **tail = &read_makefiles;
+      while (*tail != nullptr)
+        tail = &(*tail)->next;
+      for (p = default_makefiles; *p != nullptr; ++p) {
+        dep *d = alloc_dep();
+        d->file = enter_file(strcache_add(*p));
+        d->changed = read_dont_care;
+        d->dontcare = 1;
+        *tail = d;
+        tail = &d->next;
+      }
+      *tail = nullptr;
+    }
+  }
+  return read_makefiles;
+}
+
+void construct_include_path(const char **arg_dirs) {
+  static const char *default_include_directories[] = {INCLUDEDIR, "/usr/yir/include", "/usr/local/include",
+                                                      "/usr/include", nullptr};
+  unsigned int max = 5;
+  if (arg_dirs != nullptr)
+    for (const char **cpp = arg_dirs; *cpp != nullptr; ++cpp)
+      ++max;
+  auto dirs = static_cast<const char **>(xmalloc(max * sizeof(const char *)));
+  unsigned int idx = 0;
+
+  auto add_dir = [&](const char *dir, bool tilde) {
+    char *expanded = nullptr;
+    if (tilde && dir[0] == '~') {
+      expanded = tilde_expand(dir);
+      if (expanded != nullptr)
+        dir = expanded;
+    }
+    struct stat st;
+    int e;
+    do
+      e = stat(dir, &st);
+    while (e != 0 && errno == EINTR);
+    if (e == 0 && S_ISDIR(st.st_mode)) {
+      unsigned int len = strlen(dir);
+      while (len > 1 && dir[len - 1] == '/')
+        --len;
+      dirs[idx++] = strcache_add_len(dir, len);
+    }
+    free(expanded);
+  };
+
+  if (arg_dirs != nullptr)
+    for (const char **cpp = arg_dirs; *cpp != nullptr; ++cpp)
+      add_dir(*cpp, true);
+  for (const char **cpp = default_include_directories; *cpp != nullptr; ++cpp)
+    add_dir(*cpp, false);
+  dirs[idx] = nullptr;
+
+  for (const char **cpp = dirs; *cpp != nullptr; ++cpp)
+    do_variable_definition(NILF, ".INCLUDE_DIRS", *cpp, o_default, f_append, 0);
+  include_directories_list = dirs;
+}
