@@ -20,7 +20,8 @@
 // A section's text runs up to the next "### " line. Missing stdout or stderr
 // sections expect empty output; a missing status expects 0. In expected text,
 // {{TMP}} stands for the case's directory and {{*}} matches any run of
-// characters within one line. "contains" asks for the expected lines to
+// characters within one line; trailing blank lines are not compared.
+// "contains" asks for the expected lines to
 // appear in order among the actual lines.
 //
 // Each case runs in a fresh temporary directory through /bin/sh, with the
@@ -264,7 +265,10 @@ std::vector<std::string> lines_of(const std::string &s) {
 bool output_matches(const Expect &e, const std::string &expected, const std::string &actual) {
   if (e.match == Match::ignore) return true;
   std::vector<std::string> want = lines_of(expected), got = lines_of(actual);
+  // Blank lines that separate cases in the file are not part of the output.
+  while (!want.empty() && want.back().empty()) want.pop_back();
   if (e.match == Match::exact) {
+    while (!got.empty() && got.back().empty()) got.pop_back();
     if (want.size() != got.size()) return false;
     for (size_t i = 0; i < want.size(); ++i)
       if (!line_matches(want[i], got[i])) return false;
