@@ -5,6 +5,7 @@
 // adds to its own section only.
 #pragma once
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
