@@ -546,7 +546,7 @@ char *func_error(char *o, char **argv, const char *funcname) {
       fflush(stdout);
       break;
     default:
-      fatal(expansion_floc(), "Internal error: func_error: '%s'", funcname);
+      fatal(expansion_floc(), _("Internal error: func_error: '%s'"), funcname);
   }
   return o;
 }
@@ -742,7 +742,7 @@ void check_numeric(const char *s, const char *msg) {
       ok = ISDIGIT(*s);
   }
   if (!ok)
-    fatal(expansion_floc(), "%s: '%s'", msg, beg);
+    fatal(expansion_floc(), _("%s: '%s'"), msg, beg);
 }
 
 char *func_word(char *o, char **argv, const char *) {
@@ -767,7 +767,7 @@ char *func_wordlist(char *o, char **argv, const char *) {
 
   int start = atoi(argv[0]);
   if (start < 1)
-    fatal(expansion_floc(), "invalid first argument to `wordlist' function: `%d'", start);
+    fatal(expansion_floc(), _("invalid first argument to `wordlist' function: `%d'"), start);
   int count = atoi(argv[1]) - start + 1;
   if (count <= 0)
     return o;
