@@ -436,9 +436,12 @@ int start_waiting_job(child *c) {
       break;
     case cs_not_started:
       f->update_status = 0;
-      [[fallthrough]];
-    case cs_finished:
       notice_finished_file(f);
+      free_child(c);
+      break;
+    case cs_finished:
+      // start_job_command has reported the outcome already; reporting it
+      // again would touch or count the target twice.
       free_child(c);
       break;
     default:
@@ -606,6 +609,10 @@ void reap_children(int block, int err) {
     int dontcare = c->dontcare;
     file *f = c->file;
 
+    // Set when the recipe ended inside start_job_command, which has then
+    // reported the outcome itself; a second report would touch or count
+    // the target twice.
+    bool noticed = false;
     if (child_failed && !c->noerror && !ignore_errors_flag) {
       if (!dontcare) child_error(f->name, exit_code, exit_sig, coredump, 0);
       f->update_status = 2;
@@ -623,6 +630,7 @@ void reap_children(int block, int err) {
           start_job_command(c);
           unblock_sigs();
           if (f->command_state == cs_running) continue;
+          noticed = true;
         }
         if (f->update_status != 0) delete_child_targets(c);
       } else {
@@ -630,7 +638,7 @@ void reap_children(int block, int err) {
       }
     }
 
-    if (!handling_fatal_signal) notice_finished_file(f);
+    if (!handling_fatal_signal && !noticed) notice_finished_file(f);
     DB(dbg_jobs, (_("Removing child %p PID %s%s from chain.\n"), static_cast<void *>(c), pid2str(c->pid), ""));
 
     block_sigs();
