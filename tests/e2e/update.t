@@ -333,3 +333,31 @@ all: x ; @echo all
 ### stdout
 default x
 all
+### case: with -j parallel goals are collected over several passes
+### file: Makefile mtime=-100
+all: a b ; @echo all
+a: ; @sleep 0.5; echo a
+b: ; @echo b
+### run: make -j2
+### stdout
+b
+a
+all
+### case: later double-colon entries wait, but their prerequisites are made
+### file: Makefile mtime=-100
+t:: ; @sleep 0.5; echo one
+t:: p ; @echo two
+p: ; @echo p
+### run: make -j2
+### stdout
+p
+one
+two
+### case: two parallel goals both finish before the run ends
+### file: Makefile mtime=-100
+a: ; @sleep 0.3; echo a
+b: ; @sleep 0.1; echo b
+### run: make -j2 a b
+### stdout
+b
+a
