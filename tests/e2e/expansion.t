@@ -72,3 +72,39 @@ all: ; @echo '$(s)'
 ### run: make
 ### stdout
 $(x)
+
+### case: a loop variable does not outlive the loop
+### file: Makefile
+v = outer
+r := $(foreach v,a b,<$(v)>)
+all: ; @echo '$(r) $(v)'
+### run: make
+### stdout
+<a> <b> outer
+
+### case: a function may call itself through call
+### file: Makefile
+rev = $(if $(1),$(call rev,$(wordlist 2,99,$(1))) $(firstword $(1)))
+all: ; @echo $(strip $(call rev,a b c))
+### run: make
+### stdout
+c b a
+
+### case: appending a reference to itself is a self reference
+### file: Makefile
+X = a
+X += $(X)
+all: ; @echo $(X)
+### run: make
+### stderr
+Makefile:2: *** Recursive variable `X' references itself (eventually).  Stop.
+### status: 2
+
+### case: environment values are expanded when referenced in the makefile
+### file: Makefile
+inner = expanded
+all: ; @echo '$(EV)'
+### env: EV=$(inner)
+### run: make
+### stdout
+expanded

@@ -91,3 +91,47 @@ t: ; @:
 t:
 # makefile (from `Makefile', line 2)
 # X = all
+
+### case: conditional assignment in a target keeps the target's own value
+### file: Makefile
+t: X = tv
+t: X ?= other
+t: ; @echo $(X)
+### run: make
+### stdout
+tv
+
+### case: own values come before pattern values and those before the parent's
+### file: Makefile
+all: A = parent
+all: B = parent
+all: C = parent
+all: sub.x
+%.x: B = pattern
+%.x: C = pattern
+sub.x: C = own
+sub.x: ; @echo $(A) $(B) $(C)
+### run: make
+### stdout
+parent pattern own
+
+### case: appending in a pattern value joins the global value
+### file: Makefile
+F = -O
+%.x: F += -g
+all: a.x
+%.x: ; @echo $(F)
+### run: make
+### stdout
+-O -g
+
+### case: appending in a prerequisite joins the parent's value
+### file: Makefile
+F = g
+all: F += p
+all: dep
+dep: F += d
+dep: ; @echo $(F)
+### run: make
+### stdout
+g p d

@@ -227,3 +227,42 @@ all: ; @:
 ### stdout contains
 # command line
 x = 1
+
+### case: override beats the environment under -e
+### file: Makefile
+override FOO = file
+BAR = file
+all: ; @echo $(FOO) $(BAR)
+### env: FOO=env
+### env: BAR=env
+### run: make -e
+### stdout
+file env
+
+### case: undefine removes a definition
+### file: Makefile
+x = 1
+undefine x
+all: ; @echo '[$(x)]' $(origin x)
+### run: make
+### stdout
+[] undefined
+
+### case: origins as the origin function reports them
+### file: Makefile
+f = 1
+override o = 1
+all: ; @echo $(origin f) $(origin o) $(origin c) $(origin EV) $(origin CC) $(origin @)
+### env: EV=1
+### run: make c=1
+### stdout
+file override command line environment default automatic
+
+### case: an ignored assignment under -e promotes the imported origin
+### file: Makefile
+EV = file
+all: ; @echo $(EV) $(origin EV)
+### env: EV=1
+### run: make -e
+### stdout
+1 environment override
