@@ -350,14 +350,16 @@ namespace {
 bool substitute_stem(dep *d, const char *stem) {
   std::string nm(d->name);
   char *percent = find_percent(nm.data());
-  if (percent != nullptr) {
-    // find_percent may have shortened the copy in place.
-    nm.resize(strlen(nm.c_str()));
-    size_t pos = percent - nm.data();
+  // find_percent drops the backslashes that quote a % in place.
+  size_t pos = percent != nullptr ? percent - nm.data() : std::string::npos;
+  nm.resize(strlen(nm.c_str()));
+  if (pos != std::string::npos) {
     nm.replace(pos, 1, stem);
     if (nm.empty())
       return false;
     d->name = strcache_add(nm.c_str());
+  } else if (nm != d->name) {
+    d->name = strcache_add(nm.c_str());  // only quoted, literal %s
   }
   d->stem = stem;
   d->staticpattern = 1;

@@ -341,6 +341,84 @@ TEST_F(FileDb, VerifyReportsUncachedStrings) {
   EXPECT_NE(err.find("make: fdb_verify: Field 'stem' not cached: loose\n"), std::string::npos) << err;
 }
 
+// ---- prerequisite entry ----
+
+// The names of a list, with a bar before each order-only one.
+std::string Names(const dep *d) {
+  std::string s;
+  for (; d != nullptr; d = d->next)
+    s += std::string(s.empty() ? "" : " ") + (d->ignore_mtime ? "|" : "") + dep_name(d);
+  return s;
+}
+
+TEST_F(FileDb, SplitPrereqsMarksOrderOnlyAfterTheBar) {
+  struct Case {
+    const char *text, *want;
+  } cases[] = {
+      {"b | c d", "b |c |d"},
+      {"| c", "|c"},
+      {"a b", "a b"},
+      {"a |", "a"},
+      {"", ""},
+  };
+  for (const Case &c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(Names(split_prereqs(text.data())), c.want) << c.text;
+  }
+}
+
+TEST_F(FileDb, EnterPrereqsBindsRecords) {
+  file *existing = Enter("fdb_ep_old");
+  std::string text = "fdb_ep_old ./fdb_ep_new";
+  dep *d = enter_prereqs(split_prereqs(text.data()), nullptr);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->next, nullptr);
+  EXPECT_EQ(d->file, existing);
+  EXPECT_EQ(d->name, nullptr);
+  EXPECT_EQ(d->next->file, lookup_file("fdb_ep_new"));
+  EXPECT_EQ(enter_prereqs(nullptr, "x"), nullptr);
+}
+
+TEST_F(FileDb, EnterPrereqsFillsInTheStaticStem) {
+  struct Case {
+    const char *text, *stem, *want;
+  } cases[] = {
+      {"%.c", "fdb_x", "fdb_x.c"},
+      {"pre%post fdb_plain_dep", "S", "preSpost fdb_plain_dep"},
+      {"% fdb_keep", "", "fdb_keep"},  // a lone % with an empty stem is dropped
+      {"%.h", "", ".h"},
+      {"\\%.lit", "st", "%.lit"},     // quoted: literal
+      {"\\%%.q", "st", "%st.q"},      // quoted one, then the stem
+  };
+  for (const Case &c : cases) {
+    // Build links by hand, as the reader leaves them for a static pattern.
+    dep *head = nullptr, **tail = &head;
+    std::string text = c.text;
+    for (char *w = strtok(text.data(), " "); w != nullptr; w = strtok(nullptr, " ")) {
+      *tail = alloc_dep();
+      (*tail)->name = strcache_add(w);
+      tail = &(*tail)->next;
+    }
+    const char *stem = strcache_add(c.stem);
+    dep *d = enter_prereqs(head, stem);
+    EXPECT_EQ(Names(d), c.want) << c.text;
+    for (; d != nullptr; d = d->next) {
+      EXPECT_EQ(d->stem, stem);
+      EXPECT_EQ(d->staticpattern, 0u);
+      EXPECT_NE(d->file, nullptr);
+    }
+  }
+}
+
+TEST_F(FileDb, EnterPrereqsLeavesSecondExpansionText) {
+  dep *d = alloc_dep();
+  d->name = "$$(x)";
+  d->need_2nd_expansion = 1;
+  EXPECT_EQ(enter_prereqs(d, nullptr), d);
+  EXPECT_STREQ(d->name, "$$(x)");
+  EXPECT_EQ(d->file, nullptr);
+}
+
 // ---- timestamps ----
 
 class FileTimestamp : public FileDb {
