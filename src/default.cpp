@@ -113,7 +113,9 @@ constexpr name_text default_variables[] = {
     {"ARFLAGS", "rv"},
     {"AS", "as"},
     {"CC", "cc"},
-    {"CXX", "y++"},
+    // The C++ compiler commonly installed beside cc; a name that no system
+    // provides would make every built-in C++ rule fail.
+    {"CXX", "g++"},
     {"OBJC", "cc"},
 
     // Checked out only when the working file is missing; the leading + runs

@@ -268,3 +268,9 @@ a.o from [a.c] after [stamp]
  Trying pattern rule with stem `a'.
  Trying implicit prerequisite `a.c'.
 ### status: 0
+
+### case: the built-in C++ rule names a real compiler
+### file: x.cc
+### run: make -n x.o
+### stdout
+g++    -c -o x.o x.cc
