@@ -99,10 +99,13 @@ long readline(ebuffer *ebuf) {
 
   for (;;) {
     char *got;
-    do {
+    for (;;) {
       errno = 0;
       got = fgets(p, end - p, ebuf->fp);
-    } while (got == nullptr && errno == EINTR && !feof(ebuf->fp));
+      if (got != nullptr || errno != EINTR || feof(ebuf->fp))
+        break;
+      clearerr(ebuf->fp);
+    }
     if (got == nullptr)
       break;
 
