@@ -1,6 +1,7 @@
 // Directory search: the lists of `vpath' directives, the general search
 // path of VPATH, and the GPATH directories whose files are rebuilt in place.
 #include <cctype>
+#include <initializer_list>
 
 #include "make.h"
 #include "dep.h"
@@ -222,6 +223,8 @@ void build_vpath_lists() {
   }
   vpaths = reversed;
 
+  for (vpath *old : {general_vpath, gpaths})
+    if (old != nullptr) free_vpath(old);
   general_vpath = list_from_variable("$(strip $(VPATH))");
   gpaths = list_from_variable("$(strip $(GPATH))");
 }
