@@ -337,3 +337,12 @@ all: ; @:
 ### stdout contains
 Reading makefiles...
 Reading makefile `Makefile'...
+
+### case: an include that expands to nothing leaves the rule pending
+### file: Makefile
+all:
+include $(NOTHING)
+	@echo still the recipe of all
+### run: make
+### stdout
+still the recipe of all
