@@ -361,3 +361,39 @@ b: ; @sleep 0.1; echo b
 ### stdout
 b
 a
+### case: a failure kept quiet while remaking makefiles is reported when a goal needs it
+### file: Makefile mtime=-100
+-include missing.mk
+all: missing.mk ; @echo all
+missing.mk: nonexistent ; @echo making
+### run: make
+### stderr
+make: *** No rule to make target `nonexistent', needed by `missing.mk'.  Stop.
+### status: 2
+### case: the quiet failure is reported once under -k
+### file: Makefile mtime=-100
+-include missing.mk
+all: missing.mk ; @echo all
+missing.mk: nonexistent ; @echo making
+### run: make -k
+### stderr
+make: *** No rule to make target `nonexistent', needed by `missing.mk'.
+make: Target `all' not remade because of errors.
+### status: 2
+### case: a one-target pattern rule runs once for each target
+### file: Makefile mtime=-100
+all: a.x b.x ; @echo all
+%.x: ; @echo making $*
+### run: make -r
+### stdout
+making a
+making b
+all
+### case: a pattern rule with two targets runs once for both
+### file: Makefile mtime=-100
+all: p.one p.two ; @echo all
+%.one %.two: ; @echo both $@
+### run: make -r
+### stdout
+both p.one
+all
