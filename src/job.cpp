@@ -125,12 +125,30 @@ int load_too_high() {
     last_now = now;
   }
   double guess = load + 0.25 * (double(job_counter) + last_sec);
-  DB(dbg_jobs, ("Estimated system load = %f (actual = %f) (max requested = %f)\n", guess, load, max_load_average));
+  DB(dbg_jobs, (_("Estimated system load = %f (actual = %f) (max requested = %f)\n"), guess, load, max_load_average));
   return guess >= max_load_average;
 }
 
 // ---------------------------------------------------------------------------
 // Jobserver
+
+namespace {
+
+// The "--jobserver-fds" value this invocation made as the master; values
+// that came from the command line belong to the switch decoder.
+stringlist *own_fds_value = nullptr;
+
+void free_own_fds_value() {
+  if (own_fds_value != nullptr && jobserver_fds == own_fds_value) {
+    free(const_cast<char *>(own_fds_value->list[0]));
+    free(own_fds_value->list);
+    free(own_fds_value);
+  }
+  own_fds_value = nullptr;
+  jobserver_fds = nullptr;
+}
+
+}  // namespace
 
 void jobserver_setup() {
   if (jobserver_fds != nullptr && jobserver_fds->idx > 0) {
@@ -166,6 +184,7 @@ void jobserver_setup() {
 
     char buf[64];
     snprintf(buf, sizeof buf, "%d,%d", job_fds[0], job_fds[1]);
+    free_own_fds_value();
     auto *fds = static_cast<stringlist *>(xmalloc(sizeof(stringlist)));
     fds->list = static_cast<const char **>(xmalloc(2 * sizeof(const char *)));
     fds->list[0] = xstrdup(buf);
@@ -173,6 +192,7 @@ void jobserver_setup() {
     fds->idx = 1;
     fds->max = 2;
     jobserver_fds = fds;
+    own_fds_value = fds;
   }
 }
 
@@ -199,7 +219,7 @@ void clean_jobserver(int status) {
     job_fds[0] = job_fds[1] = -1;
     job_slots = default_job_slots;
     master_job_slots = 0;
-    jobserver_fds = nullptr;
+    free_own_fds_value();
   }
 }
 
@@ -207,11 +227,11 @@ namespace {
 
 void acquire_token(child *c) {
   for (;;) {
-    DB(dbg_jobs, ("Need a job token; we %shave children\n", children ? "" : "don't "));
+    DB(dbg_jobs, (_("Need a job token; we %shave children\n"), children ? "" : "don't "));
     if (jobserver_tokens == 0) return;
 
     if (job_rfd < 0) {
-      DB(dbg_jobs, ("Duplicate the job FD\n"));
+      DB(dbg_jobs, (_("Duplicate the job FD\n")));
       job_rfd = dup(job_fds[0]);
     }
 
@@ -219,7 +239,7 @@ void acquire_token(child *c) {
     start_waiting_jobs();
     if (jobserver_tokens == 0) return;
 
-    if (children == nullptr) fatal(NILF, "INTERNAL: no children as we go to sleep on read\n");
+    if (children == nullptr) fatal(NILF, _("INTERNAL: no children as we go to sleep on read\n"));
 
     int alarm_set = waiting_jobs != nullptr;
     set_child_handler_action_flags(1, alarm_set);
@@ -234,7 +254,7 @@ void acquire_token(child *c) {
     }
     errno = saved_errno;
     if (errno == EBADF)
-      DB(dbg_jobs, ("Read returned EBADF.\n"));
+      DB(dbg_jobs, (_("Read returned EBADF.\n")));
     else if (errno != EINTR)
       pfatal_with_name(_("read jobs pipe"));
   }
@@ -242,7 +262,7 @@ void acquire_token(child *c) {
 
 void free_child(child *c) {
   if (jobserver_tokens == 0)
-    fatal(NILF, "INTERNAL: Freeing child %p (%s) but no tokens left!\n", static_cast<void *>(c), c->file->name);
+    fatal(NILF, _("INTERNAL: Freeing child %p (%s) but no tokens left!\n"), static_cast<void *>(c), c->file->name);
 
   // The last job holds the implicit slot and gives nothing back.
   if (job_fds[1] >= 0 && jobserver_tokens > 1) {
@@ -268,7 +288,7 @@ void free_child(child *c) {
 void child_error(const char *target_name, int exit_code, int exit_sig, int coredump, int ignored) {
   if (ignored && silent_flag) return;
   if (exit_sig != 0)
-    error(NILF, "*** [%s] %s%s", target_name, strsignal(exit_sig), coredump ? _(" (core dumped)") : "");
+    error(NILF, _("*** [%s] %s%s"), target_name, strsignal(exit_sig), coredump ? _(" (core dumped)") : "");
   else if (ignored)
     error(NILF, _("[%s] Error %d (ignored)"), target_name, exit_code);
   else
@@ -294,6 +314,10 @@ enum class command_outcome { started, finished, skipped };
 int bad_stdin = -1;
 
 [[noreturn]] void run_in_child(char **argv, int flags, int use_good_stdin, char **envp) {
+  // Until the exec a fatal signal must kill this process, not run our
+  // clean-up a second time; ignored signals stay ignored.
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sigismember(&fatal_signal_set, sig) == 1) signal(sig, SIG_DFL);
   unblock_sigs();
   // Only recursive invocations share the pool.
   if (!(flags & line_recurse) && job_fds[0] >= 0) {
