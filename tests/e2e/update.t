@@ -397,3 +397,21 @@ all: p.one p.two ; @echo all
 ### stdout
 both p.one
 all
+### case: -W makes a prerequisite count as new
+### file: Makefile mtime=-100
+t: dep ; @echo remade
+dep: ; @echo dep
+### file: t mtime=-10
+### file: dep mtime=-50
+### run: make -W dep
+### stdout
+remade
+### case: -o makes a prerequisite count as old and leaves it alone
+### file: Makefile mtime=-100
+t: dep ; @echo remade
+dep: ; @echo dep
+### file: t mtime=-50
+### file: dep mtime=-10
+### run: make -o dep
+### stdout
+make: `t' is up to date.
