@@ -224,6 +224,23 @@ TEST_F(VariableTest, VariablesListIsRebuiltOnlyOnChange) {
   EXPECT_NE(std::string(find(".VARIABLES")->value).find("vl_third"), std::string::npos);
 }
 
+TEST_F(VariableTest, VariablesListGrowsForLongNames) {
+  variable *v = find(".VARIABLES");
+  if (v == nullptr) {
+    v = def(".VARIABLES", "", o_default, 0);
+    v->special = 1;
+  }
+  find(".VARIABLES");  // the definitions below change the count
+  std::vector<std::string> longnames;
+  for (int i = 0; i < 40; ++i) {
+    longnames.push_back("vl_long_" + std::string(60, char('a' + i % 26)) + std::to_string(i));
+    def(longnames.back(), "x");
+  }
+  std::string names = " " + std::string(find(".VARIABLES")->value) + " ";
+  for (const std::string &n : longnames)
+    EXPECT_NE(names.find(" " + n + " "), std::string::npos) << n;
+}
+
 TEST_F(VariableTest, TopLevelScopeIsSeenByFileChains) {
   file f{};
   f.name = "scope_target";
@@ -255,6 +272,17 @@ variable *target_define(file *f, const char *line) {
   current_variable_set_list = save;
   v->per_target = 1;
   return v;
+}
+
+TEST_F(VariableTest, LaterDoubleColonEntriesShareTheFirstScope) {
+  file first{}, second{};
+  first.name = second.name = "dc_target";
+  first.double_colon = second.double_colon = &first;
+  target_define(&first, "dc_x = first");
+  initialize_file_variables(&second, 1);
+  EXPECT_EQ(second.variables->next, first.variables);
+  EXPECT_EQ(second.variables->next_is_parent, 0);
+  EXPECT_STREQ(variable_expand_for_file("$(dc_x)", &second), "first");
 }
 
 TEST_F(VariableTest, TargetSpecificAppendJoinsOuterValue) {
@@ -421,6 +449,18 @@ TEST_F(VariableTest, EnvironmentOfRecipes) {
   env = environment_of(nullptr);
   EXPECT_TRUE(has(env, "en_plain=hidden"));
   EXPECT_FALSE(has(env, "en_dash-x=d"));
+}
+
+TEST_F(VariableTest, RecipesGetTheInvokingShell) {
+  variable saved = shell_var;
+  shell_var.name = const_cast<char *>("SHELL");
+  shell_var.length = 5;
+  shell_var.value = const_cast<char *>("/invoking/sh");
+  def("SHELL", "/bin/sh", o_file, 0)->export_ = v_noexport;
+  std::vector<std::string> env = environment_of(nullptr);
+  shell_var = saved;
+  EXPECT_TRUE(has(env, "SHELL=/invoking/sh"));
+  EXPECT_FALSE(has(env, "SHELL=/bin/sh"));
 }
 
 TEST_F(VariableTest, TargetValueTakesGlobalExportState) {
