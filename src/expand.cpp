@@ -316,14 +316,15 @@ char *recursively_expand_for_file(variable *v, file *f) {
     const floc **saved_expanding_var;
     const floc *saved_reading_file;
     variable_set_list *saved_set_list;
-    bool was_expanding;
     ~restore() {
       expanding_var = saved_expanding_var;
       reading_file = saved_reading_file;
       current_variable_set_list = saved_set_list;
-      v->expanding = was_expanding;
+      // Also after a nested re-expansion through `call': the flag is one
+      // bit, not a depth.
+      v->expanding = 0;
     }
-  } restore{v, expanding_var, reading_file, current_variable_set_list, v->expanding != 0};
+  } restore{v, expanding_var, reading_file, current_variable_set_list};
 
   const floc *this_var = &v->fileinfo;
   if (v->fileinfo.filenm != nullptr)
@@ -342,9 +343,7 @@ char *recursively_expand_for_file(variable *v, file *f) {
     current_variable_set_list = file_scope(f);
 
   v->expanding = 1;
-  char *value = v->append ? allocated_variable_append(v) : allocated_variable_expand(v->value);
-  v->expanding = 0;
-  return value;
+  return v->append ? allocated_variable_append(v) : allocated_variable_expand(v->value);
 }
 
 char *variable_append(const char *name, unsigned int length, const variable_set_list *set) {
