@@ -125,3 +125,12 @@ a b:
 ### run: make -j2 -l 10000
 ### stdout
 2
+### case: a load limit that is reached runs one job at a time
+### file: Makefile
+all: a b c d
+	@sort -n counts | tail -1
+a b c d:
+	@mkdir -p running; touch running/$@; ls running | wc -l >> counts; sleep 0.2; rm running/$@
+### run: make -j4 -l 0.001
+### stdout
+1

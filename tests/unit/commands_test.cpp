@@ -321,3 +321,24 @@ TEST_F(CommandsDelete, UntouchedPhonyAndDirectoriesStay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandsPrint, RecipeWithOriginAndPrefix) {
+  commands cmds{};
+  cmds.commands = const_cast<char *>("@echo a\necho b \\\n  c");
+  cmds.fileinfo = {"Makefile", 7};
+  char saved = cmd_prefix;
+  cmd_prefix = '>';
+  testing::internal::CaptureStdout();
+  print_commands(&cmds);
+  cmds.fileinfo = {nullptr, 0};
+  cmds.commands = const_cast<char *>("x\n");
+  print_commands(&cmds);
+  cmd_prefix = saved;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "#  recipe to execute (from `Makefile', line 7):\n>@echo a\n>echo b \\\n>  c\n"
+            "#  recipe to execute (built-in):\n>x\n");
+}
+
+}  // namespace
