@@ -266,3 +266,30 @@ all: ; @echo $(EV) $(origin EV)
 ### run: make -e
 ### stdout
 1 environment override
+
+### case: directory and file parts of automatic variables
+### file: sub/x.c mtime=-10
+### file: y.c mtime=-10
+### file: Makefile
+all: sub/x.o y.o
+sub/x.o y.o: %.o: %.c ; @echo '$(@D) $(@F) $(<D) $(<F) $(*D) $(*F)'
+### run: make
+### stdout
+sub x.o sub x.c sub x
+. y.o . y.c . y
+
+### case: version and the makefiles variable
+### file: Makefile
+all: ; @echo '[$(MAKEFILES)]' $(origin MAKEFILES) $(if $(MAKE_VERSION),yes,no)
+### run: make
+### stdout
+[] default yes
+
+### case: a makefiles list from the environment is exported again
+### file: Makefile
+all: ; @printenv MAKEFILES
+### file: inc.mk
+### env: MAKEFILES=inc.mk
+### run: make
+### stdout
+inc.mk

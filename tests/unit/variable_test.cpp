@@ -463,6 +463,23 @@ TEST_F(VariableTest, RecipesGetTheInvokingShell) {
   EXPECT_FALSE(has(env, "SHELL=/bin/sh"));
 }
 
+TEST_F(VariableTest, BuiltinVariablesDoNotTakeTheShellFromTheEnvironment) {
+  def("SHELL", "/env/sh", o_env);
+  define_automatic_variables();
+  for (const char *n : {"MAKELEVEL", "MAKE_VERSION", "MAKEFILES", "@D", "%D", "*D", "<D", "?D",
+                        "^D", "+D", "@F", "%F", "*F", "<F", "?F", "^F", "+F"})
+    names_.emplace_back(n);
+  variable *shell = find("SHELL");
+  EXPECT_STREQ(shell->value, default_shell ? default_shell : "/bin/sh");
+  EXPECT_EQ(shell->origin, o_file);
+  EXPECT_EQ(find("MAKEFILES")->export_, v_ifset);
+  EXPECT_EQ(find("MAKELEVEL")->origin, o_env);
+  EXPECT_STREQ(find("<D")->value, "$(patsubst %/,%,$(dir $<))");
+  EXPECT_STREQ(find("^F")->value, "$(notdir $^)");
+  EXPECT_EQ(find("+F")->origin, o_automatic);
+  EXPECT_EQ(find("+F")->recursive, 1u);
+}
+
 TEST_F(VariableTest, TargetValueTakesGlobalExportState) {
   def("te_v", "global")->export_ = v_export;
   file f{};
