@@ -1,7 +1,6 @@
 // Variable store, definition and export.
 #include "variable.h"
 
-#include <cassert>
 #include <string_view>
 
 #include "commands.h"
@@ -314,7 +313,12 @@ variable_set_list *push_new_variable_scope() {
 }
 
 void pop_variable_scope() {
-  assert(current_variable_set_list->next != NULL);
+  // Checked in every build: going on would unlink the global set.
+  if (current_variable_set_list->next == NULL) {
+    fprintf(stderr, "%s: %s:%d: %s: Assertion `%s' failed.\n", program, __FILE__, __LINE__,
+            __func__, "current_variable_set_list->next != NULL");
+    abort();
+  }
 
   variable_set_list *setlist;
   variable_set *set;

@@ -495,3 +495,15 @@ TEST_F(VariableTest, TargetValueTakesGlobalExportState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VariableDeathTest, PoppingTheOutermostScopeIsAnInternalError) {
+  if (global_variable_set.table.ht_vec == nullptr)
+    init_hash_global_variable_set();
+  current_variable_set_list = &global_setlist;
+  ASSERT_EQ(global_setlist.next, nullptr);
+  EXPECT_DEATH(pop_variable_scope(), "Assertion `current_variable_set_list->next != NULL' failed");
+}
+
+}  // namespace
