@@ -618,68 +618,79 @@ static char *join_values(const char *old, const char *added) {
   return p;
 }
 
-variable *do_variable_definition(const floc *flocp, const char *varname, const char *value,
-                                 variable_origin origin, variable_flavor flavor, int target_var) {
-  const char *p = value;
-  char *alloc_value = nullptr;
+namespace {
+
+// The value an assignment stores, and how.
+struct assigned_value {
+  const char *text;
+  char *owned = nullptr;  // freed after the definition
+  variable_flavor flavor = f_recursive;
   int append = 0;
   int conditional = 0;
+};
 
+// "+=": in a target's own set, without a complete value of the target's own,
+// the record only holds the added text and is joined with the enclosing
+// scopes each time it is expanded.
+assigned_value append_value(const char *varname, const char *value, int target_var) {
+  assigned_value r{value};
+  variable *v;
+  if (target_var) {
+    r.append = 1;
+    v = lookup_variable_in_set(varname, strlen(varname), current_variable_set_list->set);
+    if (v != nullptr && !v->append)
+      r.append = 0;
+  } else {
+    v = lookup_variable(varname, strlen(varname));
+  }
+
+  if (v == nullptr)
+    return r;
+  if (v->recursive) {
+    r.owned = join_values(v->value, value);
+  } else {
+    char *expanded = allocated_variable_expand(value);
+    r.owned = join_values(v->value, expanded);
+    free(expanded);
+    r.flavor = f_simple;
+  }
+  r.text = r.owned;
+  return r;
+}
+
+}  // namespace
+
+variable *do_variable_definition(const floc *flocp, const char *varname, const char *value,
+                                 variable_origin origin, variable_flavor flavor, int target_var) {
+  assigned_value a{value};
   switch (flavor) {
   case f_simple:
-    alloc_value = allocated_variable_expand(value);
-    p = alloc_value;
+    a.owned = allocated_variable_expand(value);
+    a.text = a.owned;
+    a.flavor = f_simple;
     break;
   case f_recursive:
     break;
-  case f_conditional: {
-    variable *v = lookup_variable(varname, strlen(varname));
-    if (v != nullptr)
+  case f_conditional:
+    if (variable *v = lookup_variable(varname, strlen(varname)); v != nullptr)
       return v->special ? set_special_var(v) : v;
-    conditional = 1;
-    flavor = f_recursive;
+    a.conditional = 1;
     break;
-  }
-  case f_append: {
-    variable *v;
-    if (target_var) {
-      append = 1;
-      v = lookup_variable_in_set(varname, strlen(varname), current_variable_set_list->set);
-      // A complete value of the target's own is simply extended.
-      if (v != nullptr && !v->append)
-        append = 0;
-    } else {
-      v = lookup_variable(varname, strlen(varname));
-    }
-
-    if (v == nullptr) {
-      flavor = f_recursive;
-    } else if (v->recursive) {
-      alloc_value = join_values(v->value, value);
-      p = alloc_value;
-      flavor = f_recursive;
-    } else {
-      char *expanded = allocated_variable_expand(value);
-      alloc_value = join_values(v->value, expanded);
-      free(expanded);
-      p = alloc_value;
-      flavor = f_simple;
-    }
+  case f_append:
+    a = append_value(varname, value, target_var);
     break;
-  }
   case f_bogus:
   default:
     abort();
   }
 
-  variable *v = define_variable_in_set(varname, strlen(varname), p, origin,
-                                       flavor == f_recursive,
+  variable *v = define_variable_in_set(varname, strlen(varname), a.text, origin,
+                                       a.flavor == f_recursive,
                                        target_var ? current_variable_set_list->set : nullptr,
                                        flocp);
-  v->append = append;
-  v->conditional = conditional;
-
-  free(alloc_value);
+  v->append = a.append;
+  v->conditional = a.conditional;
+  free(a.owned);
   return v->special ? set_special_var(v) : v;
 }
 
@@ -759,14 +770,9 @@ static char *env_entry(const variable *v, file *f) {
   return xstrdup(concat(3, v->name, "=", v->value));
 }
 
-char **target_environment(file *f) {
-  const variable_set_list *set_list =
-      f != nullptr ? (f->variables ? f->variables : &global_setlist) : current_variable_set_list;
-
-  hash_table table;
-  hash_init(&table, global_set_size, variable_hash_1, variable_hash_2, variable_hash_cmp);
-
-  // Inner definitions come first, so the innermost exported one wins.
+// The records of a scope chain that a child's environment gets, keyed by
+// name; inner definitions come first, so the innermost exported one wins.
+static void collect_exports(hash_table *table, const variable_set_list *set_list) {
   for (const variable_set_list *s = set_list; s != nullptr; s = s->next) {
     auto **vp = reinterpret_cast<variable **>(s->set->table.ht_vec);
     auto **end = vp + s->set->table.ht_size;
@@ -790,12 +796,22 @@ char **target_environment(file *f) {
         continue;
       }
 
-      void **slot = hash_find_slot(&table, v);
+      void **slot = hash_find_slot(table, v);
       if (HASH_VACANT(*slot))
-        hash_insert_at(&table, v, slot);
+        hash_insert_at(table, v, slot);
     }
   }
+}
 
+char **target_environment(file *f) {
+  const variable_set_list *set_list =
+      f != nullptr ? (f->variables ? f->variables : &global_setlist) : current_variable_set_list;
+
+  hash_table table;
+  hash_init(&table, global_set_size, variable_hash_1, variable_hash_2, variable_hash_cmp);
+  collect_exports(&table, set_list);
+
+  // Children always see the next level, whatever the makefile says.
   variable makelevel_key = make_key("MAKELEVEL", 9);
   hash_delete(&table, &makelevel_key);
 
