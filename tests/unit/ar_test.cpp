@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "scratch.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,22 +46,17 @@ std::string Archive(const std::vector<Member> &members) {
   return out;
 }
 
-// A scratch directory per test, removed afterwards.
+// A scratch directory per test.
 class Ar : public testing::Test {
  protected:
   void SetUp() override {
     strcache_init();
-    char tmpl[] = "/tmp/ar_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = scratch_directory();
     saved_program_ = program;
     program = "make";
   }
   void TearDown() override {
     program = saved_program_;
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (system(cmd.c_str()) != 0)
-      ADD_FAILURE() << "cannot remove " << dir_;
   }
   std::string Write(const std::string &name, const std::string &bytes) {
     std::string path = dir_ + "/" + name;

@@ -1,6 +1,8 @@
 // Recipe splitting into lines and the prefix flags of each line.
 #include <gtest/gtest.h>
 
+#include "scratch.h"
+
 #include <string>
 #include <vector>
 
@@ -251,15 +253,9 @@ class CommandsDelete : public CommandsAuto {
  protected:
   void SetUp() override {
     CommandsAuto::SetUp();
-    char tmpl[] = "/tmp/commands_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = scratch_directory();
   }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-    CommandsAuto::TearDown();
-  }
+  void TearDown() override { CommandsAuto::TearDown(); }
 
   std::string Path(const char *name) { return dir_ + "/" + name; }
   file *Made(const char *name) {

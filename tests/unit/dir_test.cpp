@@ -2,6 +2,8 @@
 // the database dump.
 #include <gtest/gtest.h>
 
+#include "scratch.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <glob.h>
@@ -21,25 +23,7 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-// The cache keys listings by device and inode and never forgets them, so
-// directories must outlive the process's use of them: a deleted one could
-// hand its inode to the next test's directory. All go at exit.
-std::string FreshDirectory() {
-  static std::string base;
-  if (base.empty()) {
-    char tmpl[] = "/tmp/dir_test.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return "/nonexistent";
-    base = tmpl;
-    atexit([] {
-      std::string cmd = "rm -rf '" + base + "'";
-      if (system(cmd.c_str()) != 0) perror(cmd.c_str());
-    });
-  }
-  static int n = 0;
-  std::string dir = base + "/" + std::to_string(n++);
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
+std::string FreshDirectory() { return scratch_directory(); }
 
 // Every test works in a fresh directory, since the cache never forgets.
 class DirCache : public testing::Test {

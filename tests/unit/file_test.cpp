@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "scratch.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -545,14 +547,11 @@ class FileIntermediates : public FileDb {
  protected:
   void SetUp() override {
     FileDb::SetUp();
-    char tmpl[] = "/tmp/file_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = scratch_directory();
   }
   void TearDown() override {
     for (file *f : made_)
       f->intermediate = 0;
-    rmdir(dir_.c_str());
     just_print_flag = 0;
     FileDb::TearDown();
   }

@@ -2,6 +2,8 @@
 // blocks, assignments with modifiers and rule recording.
 #include <gtest/gtest.h>
 
+#include "scratch.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,19 +43,16 @@ void ensure_world() {
   cmd_prefix = '\t';
 }
 
-// A scratch directory for makefiles, removed afterwards.
+// A scratch directory for makefiles.
 class ReadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_world();
-    char tmpl[] = "/tmp/read_test_XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    dir_ = scratch_directory();
   }
   void TearDown() override {
     for (const std::string &n : names_)
       undefine_variable_in_set(n.c_str(), n.size(), o_invalid, nullptr);
-    std::string cmd = "rm -rf " + dir_;
-    ASSERT_EQ(system(cmd.c_str()), 0);
   }
 
   std::string write(const std::string &name, const std::string &text) {
