@@ -500,3 +500,140 @@ gen.mk: ; @echo 'V = generated' > $@
 ### stdout
 V=generated restarts=1
 V=generated restarts=
+### case: a simple pattern-specific assignment applies to matching targets
+### skip: bug: "%.o: X := v" is never applied; the target sees X undefined
+### file: Makefile
+T := t
+%.x: R := foo
+%.y: U := $(T)
+a.x: ; @echo R=$(R) flavor=$(flavor R)
+b.y: ; @echo U=$(U)
+### run: make a.x b.y
+### stdout
+R=foo flavor=simple
+U=t
+### case: recursive and appending pattern-specific assignments apply
+### file: Makefile
+X = early
+CFLAGS = -O
+%.x: Q = $(X)
+%.x: CFLAGS += -g
+X = late
+a.x: ; @echo Q=$(Q) CFLAGS=$(CFLAGS)
+### run: make
+### stdout
+Q=late CFLAGS=-O -g
+### case: objects go into a directory made first through an order-only prerequisite
+### file: x.c mtime=-100
+### file: y.c mtime=-100
+### file: Makefile mtime=-100
+OBJDIR = obj
+$(OBJDIR)/%.o: %.c | $(OBJDIR)
+	@echo cc $< -o $@; touch $@
+$(OBJDIR): ; mkdir $@
+all: $(OBJDIR)/x.o $(OBJDIR)/y.o
+.DEFAULT_GOAL = all
+### run: make; make
+### stdout
+mkdir obj
+cc x.c -o obj/x.o
+cc y.c -o obj/y.o
+make: Nothing to be done for `all'.
+### case: a suffix rule of the makefile's own suffixes
+### file: a.in
+### file: Makefile
+.SUFFIXES: .in .out
+.in.out:
+	@echo convert $< $@ stem $*; cp $< $@
+all: a.out
+### run: make all
+### stdout
+convert a.in a.out stem a
+### case: -n over a chain echoes the removal of the intermediate without removing anything
+### file: a.src
+### file: Makefile
+%.o: %.c ; @echo cc $@; touch $@
+%.c: %.src ; @echo gen $@; cp $< $@
+### run: make -n a.o; ls
+### stdout
+echo gen a.c; cp a.src a.c
+echo cc a.o; touch a.o
+rm a.c
+Makefile
+a.src
+### case: .SECONDARY keeps the intermediate files of a chain
+### file: a.src
+### file: Makefile
+.SECONDARY:
+%.o: %.c ; @echo cc $@; touch $@
+%.c: %.src ; @echo gen $@; cp $< $@
+### run: make a.o; ls
+### stdout
+gen a.c
+cc a.o
+Makefile
+a.c
+a.o
+a.src
+### case: dependency files written by the compiler are read on the next run
+### file: mdcc mode=755
+#!/bin/sh
+out=; src=
+while [ $# -gt 0 ]; do case $1 in -o) out=$2; shift;; *.c) src=$1;; esac; shift; done
+echo built > "$out"
+echo "$out: $src $(grep '^#include' $src | sed 's/.*"\(.*\)".*/\1/')" > "${out%.o}.d"
+### file: main.c mtime=-100
+#include "a.h"
+### file: a.h mtime=-100
+### file: Makefile mtime=-100
+CC = ./mdcc
+OBJS = main.o
+prog: $(OBJS) ; @echo link
+-include $(OBJS:.o=.d)
+### run: make; cat main.d; make; touch a.h; make
+### stdout
+./mdcc    -c -o main.o main.c
+link
+main.o: main.c a.h
+link
+./mdcc    -c -o main.o main.c
+link
+### case: -j with several failures waits for the running jobs, -k goes on
+### file: Makefile
+all: a b c
+a: ; @sleep 0.3; false
+b: ; @false
+c: ; @sleep 0.5; echo c done
+### run: make -j3; echo rc=$?; make -j3 -k; echo rc=$?
+### stdout
+c done
+rc=2
+c done
+rc=2
+### stderr
+make: *** [b] Error 1
+make: *** Waiting for unfinished jobs....
+make: *** [a] Error 1
+make: *** [b] Error 1
+make: *** [a] Error 1
+make: Target `all' not remade because of errors.
+### case: included makefiles are remade under -n, -q and -t too
+### file: Makefile
+include gen.mk
+all: ; echo V=$(V)
+gen.mk: ; echo "V = 1" > $@
+### run: make -n; rm gen.mk; make -q; echo q=$?; rm gen.mk; make -t; ls
+### stdout
+echo "V = 1" > gen.mk
+echo V=1
+echo "V = 1" > gen.mk
+q=1
+echo "V = 1" > gen.mk
+touch all
+Makefile
+all
+gen.mk
+### stderr
+Makefile:1: gen.mk: No such file or directory
+Makefile:1: gen.mk: No such file or directory
+Makefile:1: gen.mk: No such file or directory
