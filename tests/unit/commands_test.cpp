@@ -246,6 +246,8 @@ TEST_F(CommandsAuto, DefaultRecipeMakesFirstPrerequisiteTheTarget) {
   f->deps = Deps({"ca_other"});
   Set(f);
   EXPECT_EQ(Var(f, "<"), "ca_defaulted");
+  // The records outlive the test; leave no pointer into this frame.
+  f->cmds = nullptr;
   default_file->cmds = nullptr;
 }
 
