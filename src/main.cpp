@@ -31,6 +31,8 @@ rlimit stack_limit{};
 sigset_t fatal_signal_set{};
 variable shell_var{};
 int clock_skew_detected = 0;
+// Command-line variable assignments, most recent first.
+command_variable *command_variables = nullptr;
 
 stringlist *makefiles = nullptr;
 stringlist *directories = nullptr;
