@@ -726,6 +726,10 @@ void record_target_var(nameseq *filenames, const char *defn, variable_origin ori
       v = assign_variable_definition(&pv->variable, text);
       assert(v != nullptr);
       v->origin = origin;
+      v->length = strlen(v->name);
+      // The dump shows the definition's own operator.
+      v->recursive = v->flavor != f_simple;
+      v->append = v->flavor == f_append;
       if (v->flavor == f_simple)
         v->value = allocated_variable_expand(v->value);
       else

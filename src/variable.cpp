@@ -244,7 +244,7 @@ static void initialize_pattern_variables(file *f) {
     const variable *def = &p->variable;
     variable *v;
     if (def->flavor == f_simple) {
-      v = define_variable_in_set(def->name, def->length, def->value, def->origin, 0,
+      v = define_variable_in_set(def->name, strlen(def->name), def->value, def->origin, 0,
                                  current_variable_set_list->set, &def->fileinfo);
       v->flavor = f_simple;
     } else {

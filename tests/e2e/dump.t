@@ -79,11 +79,11 @@ all: ; @:
 
 %.o :
 # makefile (from `Makefile', line 1)
-# CFLAGS {{*}}= -g
+# CFLAGS += -g
 
 %.o :
 # makefile (from `Makefile', line 2)
-# X {{*}}= {{*}}(Y)
+# X = $(Y)
 
 # 2 pattern-specific variable values
 # Directories

@@ -501,7 +501,6 @@ gen.mk: ; @echo 'V = generated' > $@
 V=generated restarts=1
 V=generated restarts=
 ### case: a simple pattern-specific assignment applies to matching targets
-### skip: bug: "%.o: X := v" is never applied; the target sees X undefined
 ### file: Makefile
 T := t
 %.x: R := foo
