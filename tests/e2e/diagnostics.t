@@ -581,3 +581,112 @@ all:
 status 1
 ### stderr
 make: write error
+### case: an archive reference wrapping its member in parentheses
+### file: Makefile
+all: lib.a((x.o))
+### run: make
+### stderr
+make: *** attempt to use unsupported feature: `lib.a((x.o))'.  Stop.
+### status: 2
+### case: touching members of an invalid archive and of an archive without the member
+### file: Makefile
+bad: bad.a(x.o)
+empty: empty.a(x.o)
+### file: bad.a
+junk
+### run: printf '!<arch>\n' > empty.a; touch x.o; make -t bad; echo "status $?"; make -t empty; echo "status $?"
+### stdout
+touch bad.a(x.o)
+status 1
+touch empty.a(x.o)
+status 1
+### stderr
+make: touch: `bad.a' is not a valid archive
+make: touch: Member `x.o' does not exist in `empty.a'
+### case: a failure kept quiet under an optional include is reported when a goal needs it
+### file: Makefile
+-include dep.mk
+all: dep.mk
+	@echo all
+dep.mk: missing
+	echo x > $@
+### run: make; echo "status $?"; make -k; echo "status $?"
+### stdout
+status 2
+status 2
+### stderr
+make: *** No rule to make target `missing', needed by `dep.mk'.  Stop.
+make: *** No rule to make target `missing', needed by `dep.mk'.
+make: Target `all' not remade because of errors.
+### case: a failure deep in the chain is reported once for the goal under -k
+### file: Makefile
+a: b
+	@echo a
+b: c
+	@echo b
+c: ; @exit 1
+d: ; @echo d
+### run: make -k a d
+### stdout
+d
+### stderr
+make: *** [c] Error 1
+make: Target `a' not remade because of errors.
+### status: 2
+### case: errors in evaluated text carry the location of the construct
+### file: Makefile
+all: ; @:
+x = 1
+$(eval $$(error in eval))
+### run: make; echo "status $?"; make --eval='$(error from the command line)'; echo "status $?"; make --eval=foo; echo "status $?"
+### stdout
+status 2
+status 2
+status 2
+### stderr
+Makefile:3: *** in eval.  Stop.
+make: *** from the command line.  Stop.
+make: *** missing separator.  Stop.
+### case: empty string arguments name the short or the long option
+### file: Makefile
+all: ; @echo all
+### run: make --file= ; echo "status $?"; make --eval= 2>err; echo "status $?"; head -2 err
+### stdout
+status 2
+status 2
+make: the `--eval' option requires a non-empty string argument
+Usage: make [options] [target] ...
+### stderr
+make: the `-f' option requires a non-empty string argument
+make: *** empty string invalid as file name.  Stop.
+### case: a malformed jobserver option
+### file: Makefile
+all: ; @echo all
+### run: make --jobserver-fds=x; echo "status $?"; make --jobserver-fds=3,4 --jobserver-fds=5,6; echo "status $?"
+### stdout
+status 2
+status 2
+### stderr
+make: *** internal error: invalid --jobserver-fds string `x'.  Stop.
+make: *** internal error: multiple --jobserver-fds options.  Stop.
+### case: the program name is the last part of the command name
+### file: Makefile
+all: ; @exit 1
+### run: cp "$(command -v make)" ./mymake; ./mymake; bash -c "exec -a '' make"
+### stderr
+mymake: *** [all] Error 1
+make: *** [all] Error 1
+### status: 2
+### case: fatal signals delete the half-made target and end the run by the signal
+### file: Makefile
+all: ; @echo x > $@; sleep 5
+### run: timeout --preserve-status -s TERM 1 make; echo "status $?"; test -f all || echo gone; timeout --preserve-status -s QUIT 1 make; echo "status $?"
+### stdout
+status 143
+gone
+status 1
+### stderr
+make: *** Deleting file `all'
+make: *** [all] Terminated
+make: *** Deleting file `all'
+make: *** [all] Quit
