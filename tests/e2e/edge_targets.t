@@ -1,0 +1,214 @@
+# Corner cases of the target database, special targets, pattern rules and
+# the update decision that the main groups leave out.
+### case: goals written with leading ./ name the same target
+### file: Makefile
+foo: ; @echo made $@
+### run: make ./foo; make ././foo; make .//foo
+### stdout
+made foo
+made foo
+made foo
+
+### case: foo/./bar is not normalised
+### file: Makefile
+all: foo/./bar foo/bar
+foo/./bar: ; @echo one $@
+foo/bar: ; @echo two $@
+### run: make -s
+### stdout
+one foo/./bar
+two foo/bar
+
+### case: order-only prerequisites of two rules are dumped after all normal ones
+### file: Makefile
+t: a | b
+t: c | d
+a b c d t: ; @:
+### run: make -p -q t | grep '^t:'
+### stdout
+t: a c | b d
+
+### case: a bar with nothing before it makes every prerequisite order-only
+### file: Makefile
+t: | c d
+	@echo "[$^] [$|]"
+c d: ; @:
+### run: make
+### stdout
+[] [c d]
+
+### case: an empty static-pattern stem drops a lone percent prerequisite
+### file: Makefile
+foo: foo%: % bar
+	@echo "[$*] [$^]"
+bar: ; @:
+### run: make
+### stdout
+[] [bar]
+
+### case: an escaped percent in a static pattern prerequisite stays literal
+### file: x.c
+### file: Makefile
+x.o: %.o: \%.c %.c
+### run: make -r -p -q x.o 2>/dev/null | grep '^x.o:'
+### stdout
+x.o: %.c x.c
+
+### case: .NOTPARALLEL written only as a prerequisite does not serialise
+### file: Makefile
+all: a b
+	@sort -n counts | tail -1
+a b:
+	@mkdir -p running; touch running/$@; \
+	 n=0; while [ $$(ls running | wc -l) -lt 2 ] && [ $$n -lt 400 ]; do sleep 0.05; n=$$((n+1)); done; \
+	 ls running | wc -l >> counts
+other: .NOTPARALLEL
+### run: make -j2
+### stdout
+2
+
+### case: .IGNORE written only as a prerequisite ignores nothing
+### file: Makefile
+all: ; @false
+other: .IGNORE
+### run: make
+### stderr
+make: *** [all] Error 1
+### status: 2
+
+### case: .INTERMEDIATE with .PRECIOUS keeps the file
+### file: Makefile
+all: x
+	@echo all
+x: ; @echo made x; touch x
+.INTERMEDIATE: x
+.PRECIOUS: x
+### run: make; ls x
+### stdout
+made x
+all
+x
+
+### case: a rule with a different prerequisite list is a second rule
+### file: a.c
+### file: Makefile
+%.o: %.c %.h ; @echo with header
+%.o: %.c ; @echo without header
+### run: make -r a.o; touch a.h; make -r a.o
+### stdout
+without header
+with header
+
+### case: a suffix rule without a recipe makes no pattern rule
+### file: a.c
+### file: Makefile
+.SUFFIXES:
+.SUFFIXES: .c .o
+.c.o: a.h
+a.h: ; @:
+### run: make -r a.o
+### stderr
+make: *** No rule to make target `a.o'.  Stop.
+### status: 2
+
+### case: a name ending in a slash is matched whole
+### file: Makefile
+all: xa/
+x%: ; @echo "stem [$*] for $@"
+### run: make -r
+### stdout
+stem [a/] for xa/
+
+### case: an impossible prerequisite is rejected at once by a later search
+### file: Makefile
+all: a.o b.o
+%.o: q.c ; @echo $@
+%.c: %.y ; @echo $@
+### run: make -k -r --debug=i 2>&1 | grep -E "impossible|intermediate file .q.c"
+### stdout
+   Looking for a rule with intermediate file `q.c'.
+   Rejecting impossible rule prerequisite `q.c'.
+
+### case: a terminal rule marks its prerequisite as searched
+### file: x,v
+### file: Makefile
+CO = echo co
+all: x
+%:: %,v
+	@echo check out $@ from $<
+### run: make -r --debug=i 2>&1 | grep -c "implicit rule for .x,v"; make -r -s
+### stdout
+0
+check out x from x,v
+
+### case: a nested search never uses a match-anything rule
+### file: a.c.in
+### file: Makefile
+%: %.in ; @echo copy $@
+%.o: %.c ; @echo compile $@
+### run: make -r a.o
+### stderr
+make: *** No rule to make target `a.o'.  Stop.
+### status: 2
+
+### case: a multi-target rule for a name with a directory makes its sibling there
+### file: sub/foo.src
+### file: Makefile
+all: sub/foo.x1 sub/foo.x2
+	@echo done
+%.x1 %.x2: %.src
+	@echo "make $@ stem $*"
+### run: make -r
+### stdout
+make sub/foo.x1 stem sub/foo
+done
+
+### case: the RCS checkout line runs even under -n
+### file: x,v
+### file: Makefile
+CO = echo co
+all: x
+### run: make -n
+### stdout
+echo co  x,v x
+co x,v x
+
+### case: -B does not remake an existing target that has no recipe
+### file: t mtime=-5
+### file: p mtime=-10
+### file: Makefile
+all: t
+	@echo all
+t: p
+### run: make --debug=v 2>&1 | grep -E "remake target .t|No recipe"; make -B --debug=v 2>&1 | grep -E "remake target .t|No recipe"
+### stdout
+  No recipe for `t' and no prerequisites actually changed.
+  No need to remake target `t'.
+  No need to remake target `t'.
+
+### case: a member of a missing archive must be made
+### file: Makefile
+lib.a(m.o):
+	@echo make member $%
+### run: make -r
+### stdout
+make member m.o
+
+### case: a recipe of only @ and blanks runs nothing and is up to date
+### file: Makefile
+t:
+	@  
+### run: make; ls t 2>/dev/null || echo no t
+### stdout
+make: `t' is up to date.
+no t
+
+### case: -lNAME is found through vpath
+### file: libs/libfoo.a
+### file: Makefile
+vpath %.a libs
+all: -lfoo
+	@echo "[$^]"
+### run: make
+### stdout
+[libs/libfoo.a]
