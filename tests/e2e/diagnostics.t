@@ -691,3 +691,38 @@ make: *** Deleting file `all'
 make: *** [all] Terminated
 make: *** Deleting file `all'
 make: *** [all] Quit
+### case: a recipe line before any target, with another recipe prefix
+### file: Makefile
+.RECIPEPREFIX = >
+>echo early
+all: ; @echo all
+### run: make
+### stderr
+Makefile:2: *** recipe commences before first target.  Stop.
+### status: 2
+### case: blank and assignment lines starting with a tab are no recipe
+### file: Makefile
+	
+	x = 1
+all: ; @echo $(x)
+### run: make
+### stdout
+1
+### case: an expansion that leaves a word without a colon
+### file: Makefile
+x = foo
+$(x)
+all: ; @echo all
+### run: make
+### stderr
+Makefile:2: *** missing separator.  Stop.
+### status: 2
+### case: a goal without a rule under -k, the other goals still made
+### file: Makefile
+ok: ; @echo ok
+### run: make -k nogoal ok
+### stdout
+ok
+### stderr
+make: *** No rule to make target `nogoal'.
+### status: 2

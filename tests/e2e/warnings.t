@@ -384,3 +384,35 @@ all:
 ### stderr
 make: write error: Bad file descriptor
 status 1
+### case: an explicit recipe overriding a static pattern recipe
+### file: Makefile
+a.o: %.o: %.c ; @echo static
+a.o: ; @echo explicit
+a.c:
+### run: make
+### stdout
+explicit
+### stderr
+Makefile:2: warning: overriding recipe for target `a.o'
+Makefile:1: warning: ignoring old recipe for target `a.o'
+### case: recipes from evaluated text are located at the eval lines
+### file: Makefile
+define R
+t: ; @echo $(1)
+endef
+$(eval $(call R,one))
+$(eval $(call R,two))
+### run: make
+### stdout
+two
+### stderr
+Makefile:5: warning: overriding recipe for target `t'
+Makefile:4: warning: ignoring old recipe for target `t'
+### case: double-colon rules keep every recipe without warnings
+### file: Makefile
+a:: ; @echo 1
+a:: ; @echo 2
+### run: make
+### stdout
+1
+2
