@@ -315,3 +315,90 @@ all: ; @:
 ### run: make
 ### stdout
 [a b] [a  ] [] [] [a  b]
+### case: names spelled like modifiers, escaped equals signs and semicolons from variables
+### file: Makefile
+export = 1
+override = 2
+private := 3
+$(info [$(export)] [$(override)] [$(private)])
+all: d b\=c;@echo '[$^]'
+d $(subst x,=,bxc): ; @:
+s: export SV = sv
+s: override OV = ov
+s: ; @echo "[$$SV] [$(OV)]"
+nr = ; @echo semicolon from var
+u: $(nr)
+### run: make all s u OV=cmd
+### stdout
+[1] [2] [3]
+[d b=c]
+[sv] [ov]
+semicolon from var
+### case: a modifier alone is no assignment
+### file: Makefile
+override
+### run: make
+### stderr
+Makefile:1: *** missing separator.  Stop.
+### status: 2
+### case: a prerequisite text ending in two backslashes before a blank
+### file: Makefile
+all: a\\ b ; @echo '[$<] [$(lastword $^)]'
+a\\ b: ; @:
+### run: make
+### stdout
+[a\] [b]
+### case: conditions and numbered arguments at the edges
+### file: Makefile
+sp := $(subst x, ,x)
+$(info [$(if $(sp),yes,no)] [$(or $(sp),x)] [$(and x,$(sp))])
+$(call info,a,b)
+f = <$(1)>
+$(info [$(call word,2,a b)] [$(call  f ,x)] [$(foreach  v ,a,$(v))] [$(foreach v ,a,$(v ))])
+g = $(0):$(1):$(2):$(3)
+h = $(call g,x)
+$(info [$(call h,1,2,3)] [$(call f)])
+all: ; @:
+### run: make
+### stdout
+[yes] [ ] [ ]
+a, b
+[b] [<x>] [] [a]
+[g:x::] [<>]
+### case: substitution references without a percent in the replacement
+### file: Makefile
+v = a.c b.c.c ab
+$(info [$(v:a%=x)] [$(v:%=%)] [$(v:.c=.o)] [$(v:b%c=[%])])
+w = $$(y)
+y = no
+$(info [$(w)])
+all: ; @:
+### run: make
+### stdout
+[x b.c.c x] [a.c b.c.c ab] [a.o b.c.o ab] [a.c [.c.] ab]
+[$(y)]
+### case: an empty target append still adds its blank
+### file: Makefile
+X = a
+t: X +=
+t: Y +=
+t: ; @echo '[$(X)] [$(Y)]'
+### run: make
+### stdout
+[a ] []
+### case: include finds a name in a later include directory
+### file: Makefile
+include sub.mk
+all: ; @echo '[$(MAKEFILE_LIST)]'
+### dir: d1
+### file: d2/sub.mk
+### run: make -I d1 -I d2
+### stdout
+[ Makefile d2/sub.mk]
+### case: the hashed word path of filter keeps duplicates together
+### file: Makefile
+$(info [$(filter a b,a x a b y)] [$(filter-out a b,a x a b y)] [$(filter a b %.c,b.c a c.c a)])
+all: ; @:
+### run: make
+### stdout
+[a a b] [x y] [b.c a c.c a]
