@@ -583,6 +583,10 @@ pid_t wait_for_child(int block, int *status) {
     do pid = waitpid(-1, status, WNOHANG);
     while (pid < 0 && errno == EINTR);
   }
+  // A fatal signal can arrive just after the main loop's wait collected the
+  // last process but before its record was unlinked: nothing is left to
+  // wait for, and the handler must still end the run by the signal.
+  if (pid < 0 && errno == ECHILD && handling_fatal_signal) return -1;
   if (pid < 0) pfatal_with_name("wait");
   return pid;
 }
@@ -607,6 +611,15 @@ void reap_children(int block, int err) {
     int status = 0;
     pid_t pid = wait_for_child(block, &status);
     if (pid == 0) break;
+    if (pid < 0) {
+      // The process is about to die by its signal; the records only need
+      // to stop counting as running.
+      block_sigs();
+      children = nullptr;
+      job_slots_used = 0;
+      unblock_sigs();
+      break;
+    }
 
     int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
     int exit_sig = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
