@@ -188,3 +188,57 @@ libx.a(sub/m.o): ; @echo remade member
 ### run: ar rcU libx.a m.o 2>/dev/null && make
 ### stdout
 done
+
+### case: an interrupted recipe that changed an archive member keeps the archive
+### file: m.o
+### file: Makefile
+lib.a(m.o): m.o
+	@ar rcU lib.a m.o 2>/dev/null; kill -INT $$PPID; sleep 0.2
+### run: make; echo "status $?"; ls lib.a
+### stdout
+status 130
+lib.a
+### stderr
+make: *** Archive member `{{*}}' may be bogus; not deleted
+
+### case: an interrupted recipe never deletes a directory
+### file: Makefile
+d:
+	@mkdir d; kill -INT $$PPID; sleep 0.2
+### run: make; echo "status $?"; ls -d d
+### stdout
+status 130
+d
+
+### case: shell built-ins and other IFS values go to the shell
+### file: Makefile
+IFS := :
+all:
+	@cd
+	@set -e
+	@exit 0
+	-@nosuchcmd-y
+### run: make 2>&1 | sed 's/^[^ ]*sh: [0-9]*: /SHELL: /'
+### stdout
+SHELL: nosuchcmd-y: not found
+make: [all] Error 127 (ignored)
+
+### case: -j4 runs four of five jobs at once and gives every token back
+### file: Makefile
+all: a b c d e
+	@sort -n counts | tail -1
+a b c d e:
+	@mkdir -p running; touch running/$@; \
+	 n=0; while [ $$(ls running | wc -l) -lt 4 ] && [ $$n -lt 400 ]; do sleep 0.05; n=$$((n+1)); done; \
+	 ls running | wc -l >> counts; sleep 0.1; rm running/$@
+### run: make -j4
+### stdout
+4
+
+### case: under -q a recipe whose lines expand to nothing is not out of date
+### file: Makefile
+EMPTY =
+t: ; $(EMPTY)
+### run: make -q t; echo "status $?"
+### stdout
+status 0

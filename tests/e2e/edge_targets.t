@@ -212,3 +212,15 @@ all: -lfoo
 ### run: make
 ### stdout
 [libs/libfoo.a]
+
+### case: a makefile named as a goal is only printed under -n
+### file: Makefile
+Makefile: dep ; echo remade > made
+dep: ; @:
+all: ; @echo all
+### run: make -n Makefile; ls made 2>/dev/null || echo not remade
+### stdout
+:
+echo remade > made
+make: `Makefile' is up to date.
+not remade
