@@ -402,3 +402,41 @@ all: ; @:
 ### run: make
 ### stdout
 [a a b] [x y] [b.c a c.c a]
+### case: file-name functions on roots, bare dots and empty parts
+### file: Makefile
+define nl
+ 
+
+endef
+t := b$(nl)a c
+$(info [$(words $(t))] [$(strip $(t))] [$(firstword $(t))])
+$(info [$(wordlist 1,1000000000,a b)] [$(word 3,a b)])
+$(info [$(dir / a/b/ .)] [$(notdir / a/)] [$(basename a.b/c x.y.z)] [$(suffix .c a.b/c x.y.z)])
+$(info [$(abspath )] [$(realpath /nonexistent /)] [$(addprefix ,a)] [$(addsuffix x,a  b)])
+$(info [$(join a  b,1)] [$(join ,1 2)] [$(abspath /a/../../b)])
+all: ; @:
+### run: make
+### stdout
+[3] [b a c] [b]
+[a b] []
+[/ a/b/ ./] [ ] [a.b/c x.y] [.c .z]
+[] [/] [a] [ax bx]
+[a1 b] [1 2] [/b]
+### case: emptying .DEFAULT_GOAL lets the next rule choose again
+### file: Makefile
+a: ; @echo a
+.DEFAULT_GOAL :=
+b: ; @echo b
+c: ; @echo c
+### run: make
+### stdout
+b
+### case: a line that expands to nothing ends the pending rule
+### file: Makefile
+all:
+$(eval x = 1)
+	@echo after eval $(x)
+### run: make
+### stderr
+Makefile:3: *** recipe commences before first target.  Stop.
+### status: 2
