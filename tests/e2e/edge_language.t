@@ -440,3 +440,24 @@ $(eval x = 1)
 ### stderr
 Makefile:3: *** recipe commences before first target.  Stop.
 ### status: 2
+### case: a global private value is hidden from every target; a private pattern value from prerequisites
+### file: Makefile
+private G = g
+$(info [$(G)])
+%.x: private P = p
+all: a.x
+a.x: b
+	@echo "$@ [$(G)] [$(P)]"
+b:
+	@echo "$@ [$(G)] [$(P)]"
+### run: make
+### stdout
+[g]
+b [] []
+a.x [] [p]
+### case: a directory named as a makefile is a read error
+### dir: dd
+### run: make -f dd
+### stderr
+make: *** dd: Is a directory.  Stop.
+### status: 2
