@@ -21,10 +21,10 @@ inc.mk: ; @exit 1
 ### case: a standard-input makefile is copied to /var/tmp when TMPDIR is unset or empty
 ### stdin
 all: ; @echo $(MAKEFILE_LIST)
-### run: env -u TMPDIR make -f - ; TMPDIR= make -f - </dev/null 2>&1 | sed 's/Ym[^ :]*/YmX/'
+### run: env -u TMPDIR make -f - ; printf 'all: ; @echo $$(MAKEFILE_LIST)\n' | TMPDIR= make -f -
 ### stdout
 /var/tmp/Ym{{*}}
-make: *** No targets.  Stop.
+/var/tmp/Ym{{*}}
 ### case: TMPDIR without a trailing slash gets one before the template
 ### stdin
 all: ; @echo $(MAKEFILE_LIST)
@@ -47,3 +47,18 @@ make: `foo' is up to date.
 ### run: make -j 2x
 ### stdout
 [j]
+### case: a restart adds no MAKELEVEL to an environment that had none
+### file: Makefile
+include inc.mk
+all: ; @echo "restarts=$(MAKE_RESTARTS) [$(shell env | grep ^MAKELEVEL=)]"
+inc.mk: ; @touch $@
+### run: env -u MAKELEVEL make 2>/dev/null; rm inc.mk; MAKELEVEL=0 make 2>/dev/null
+### stdout
+restarts=1 []
+restarts=1 [MAKELEVEL=0]
+### case: an empty -I argument is reported, then refused as a file name
+### run: make -I ''
+### stderr
+make: the `-I' option requires a non-empty string argument
+make: *** empty string invalid as file name.  Stop.
+### status: 2
