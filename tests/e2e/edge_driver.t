@@ -21,7 +21,7 @@ inc.mk: ; @exit 1
 ### case: a standard-input makefile is copied to /var/tmp when TMPDIR is unset or empty
 ### stdin
 all: ; @echo $(MAKEFILE_LIST)
-### run: env -u TMPDIR make -f - ; printf 'all: ; @echo $$(MAKEFILE_LIST)\n' | TMPDIR= make -f -
+### run: env -u TMPDIR make -f - ; printf 'all: ; @echo $(MAKEFILE_LIST)\n' | TMPDIR= make -f -
 ### stdout
 /var/tmp/Ym{{*}}
 /var/tmp/Ym{{*}}
