@@ -242,3 +242,34 @@ t: ; $(EMPTY)
 ### run: make -q t; echo "status $?"
 ### stdout
 status 0
+
+### case: .DELETE_ON_ERROR names the main target for the others of its recipe
+### file: Makefile
+.DELETE_ON_ERROR:
+all: a.x1 a.x2
+%.x1 %.x2: ; @touch $*.x1 $*.x2; false
+### run: make; echo "status $?"; ls
+### stdout
+status 2
+Makefile
+### stderr
+make: *** [a.x1] Error 1
+make: *** Deleting file `a.x1'
+make: *** [a.x1] Deleting file `a.x2'
+
+### case: a one-shell recipe for another shell keeps every prefix
+### file: show mode=755
+#!/bin/sh
+shift; printf '%s\n' "$1"
+### file: Makefile
+.ONESHELL:
+SHELL = ./show
+all:
+	@echo a
+	-false
+	+echo b
+### run: make
+### stdout
+echo a
+-false
++echo b

@@ -224,3 +224,78 @@ all: ; @echo all
 echo remade > made
 make: `Makefile' is up to date.
 not remade
+
+### case: a secondary expansion may start order-only prerequisites
+### file: Makefile
+.SECONDEXPANSION:
+DEPS = b | c
+a: $$(DEPS)
+	@echo "[$^] [$|]"
+b c: ; @:
+### run: make
+### stdout
+[b] [c]
+
+### case: a bar word in a pattern rule's second expansion makes the rest order-only
+### file: x.c
+### file: x.d
+### file: Makefile
+.SECONDEXPANSION:
+%.o: $$*.c | $$*.d
+	@echo "[$^] [$|]"
+### run: make -r x.o
+### stdout
+[x.c] [x.d]
+
+### case: a file named under .SECONDARY is an intermediate that is kept
+### file: src mtime=-20
+### file: a mtime=-5
+### file: Makefile
+a: x ; @echo remade a
+x: src ; @echo made x; touch x
+.SECONDARY: x
+### run: make; ls x 2>/dev/null || echo no x
+### stdout
+make: `a' is up to date.
+no x
+
+### case: a stem without the directory part sorts after a shorter whole stem
+### file: dir/foo.c
+### file: dir/foo.x
+### file: Makefile
+%.o: %.c ; @echo from c $*
+dir/%.o: dir/%.x ; @echo from x $*
+### run: make -r dir/foo.o
+### stdout
+from x foo
+
+### case: -B puts every prerequisite into $?
+### file: t mtime=-1
+### file: old mtime=-10
+### file: new
+### file: Makefile
+t: old new ; @echo "[$?]"
+### run: make; make -B
+### stdout
+[new]
+[old new]
+
+### case: -k under -n or -q does not add the not-remade line
+### file: Makefile
+all: x ; @echo all
+### run: make -k -n; make -k -q; make -k
+### stderr
+make: *** No rule to make target `x', needed by `all'.
+make: *** No rule to make target `x', needed by `all'.
+make: *** No rule to make target `x', needed by `all'.
+make: Target `all' not remade because of errors.
+### status: 2
+
+### case: a distance into the future of 99 seconds or more prints as an integer
+### file: Makefile mtime=-100
+all: f1 ; @:
+### file: f1 mtime=1000
+### run: make
+### stderr
+make: Warning: File `f1' has modification time 99{{*}} s in the future
+make: warning:  Clock skew detected.  Your build may be incomplete.
