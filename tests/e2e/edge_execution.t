@@ -229,8 +229,8 @@ all: a b c d e
 	@sort -n counts | tail -1
 a b c d e:
 	@mkdir -p running; touch running/$@; \
-	 n=0; while [ $$(ls running | wc -l) -lt 4 ] && [ $$n -lt 400 ]; do sleep 0.05; n=$$((n+1)); done; \
-	 ls running | wc -l >> counts; sleep 0.1; rm running/$@
+	 n=0; while [ ! -f released ] && [ $$(ls running | wc -l) -lt 4 ] && [ $$n -lt 400 ]; do sleep 0.05; n=$$((n+1)); done; \
+	 ls running | wc -l >> counts; touch released; rm running/$@
 ### run: make -j4
 ### stdout
 4
