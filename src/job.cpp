@@ -58,6 +58,10 @@ void free_argv(char **argv) {
 void block_sigs() { sigprocmask(SIG_BLOCK, &fatal_signal_set, nullptr); }
 
 void unblock_sigs() {
+  // Inside the fatal-signal handler a second signal of the same kind (sent to
+  // the whole process group, say) must wait: its action is already the
+  // default one, and the handler is about to end the process itself.
+  if (handling_fatal_signal) return;
   sigset_t empty;
   sigemptyset(&empty);
   sigprocmask(SIG_SETMASK, &empty, nullptr);
