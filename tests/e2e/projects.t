@@ -1,0 +1,468 @@
+# Makefiles written the way real projects write them: generated rules,
+# dependency files, configuration idioms, out-of-tree builds, installing,
+# cleaning, test runners and generated sources, run end to end.
+### case: a non-recursive build generated per directory with define, call and eval
+### file: Makefile
+DIRS := lib app
+all: prog
+define DIR_RULES
+$(1)_SRCS := $$(sort $$(wildcard $(1)/*.c))
+$(1)_OBJS := $$(patsubst %.c,build/%.o,$$($(1)_SRCS))
+$(1)_FLAGS := -I$(1)
+OBJS += $$($(1)_OBJS)
+build/$(1)/%.o: $(1)/%.c | build/$(1)/
+	@echo CC $$@ [$$($(1)_FLAGS)]
+	@cp $$< $$@
+build/$(1)/:
+	@echo MKDIR $$@
+	@mkdir -p $$@
+endef
+$(foreach d,$(DIRS),$(eval $(call DIR_RULES,$(d))))
+prog: $(OBJS)
+	@echo LD $@ from $^
+	@cat $^ > $@
+### file: lib/b.c mtime=-100
+b
+### file: lib/a.c mtime=-100
+a
+### file: app/main.c mtime=-100
+main
+### run: make && cat prog && make && touch lib/b.c && make
+### stdout
+MKDIR build/lib/
+CC build/lib/a.o [-Ilib]
+CC build/lib/b.o [-Ilib]
+MKDIR build/app/
+CC build/app/main.o [-Iapp]
+LD prog from build/lib/a.o build/lib/b.o build/app/main.o
+a
+b
+main
+make: Nothing to be done for `all'.
+CC build/lib/b.o [-Ilib]
+LD prog from build/lib/a.o build/lib/b.o build/app/main.o
+### case: objects in a mirrored tree made with mkdir -p $(@D) in the recipe
+### file: Makefile
+SRCS := src/x/one.c src/y/two.c
+OBJS := $(SRCS:src/%.c=obj/%.o)
+prog: $(OBJS) ; @echo link $^
+obj/%.o: src/%.c
+	@mkdir -p $(@D)
+	@echo $< '->' $@ in $(@D) named $(@F)
+	@cp $< $@
+### file: src/x/one.c
+### file: src/y/two.c
+### run: make && ls obj/x; ls obj/y
+### stdout
+src/x/one.c -> obj/x/one.o in obj/x named one.o
+src/y/two.c -> obj/y/two.o in obj/y named two.o
+link obj/x/one.o obj/y/two.o
+one.o
+two.o
+### case: compiler-written dependency files rebuild exactly the objects that use a changed header
+### file: fakecc mode=755
+#!/bin/sh
+# fakecc SRC OBJ DEP: "compiles" SRC and writes the make dependencies of OBJ
+hdrs=$(sed -n 's/^#include "\(.*\)"$/\1/p' "$1" | tr '\n' ' ')
+echo "$2: $1 $hdrs" > "$3"
+cat "$1" > "$2"
+### file: Makefile
+SRCS := a.c b.c c.c
+OBJS := $(SRCS:.c=.o)
+DEPS := $(OBJS:.o=.d)
+prog: $(OBJS)
+	@echo LD $@
+	@cat $^ > $@
+%.o: %.c
+	@echo CC $@
+	@./fakecc $< $@ $*.d
+ifneq ($(MAKECMDGOALS),clean)
+-include $(DEPS)
+endif
+.PHONY: clean
+clean:
+	rm -f prog $(OBJS) $(DEPS)
+### file: a.c mtime=-100
+#include "common.h"
+### file: b.c mtime=-100
+#include "common.h"
+#include "b.h"
+### file: c.c mtime=-100
+plain
+### file: common.h mtime=-100
+### file: b.h mtime=-100
+### run: make; cat b.d; touch -d '-50 seconds' prog *.o *.d; echo '--- b.h'; touch b.h; make; echo '--- common.h'; touch common.h; make; echo '--- none'; make
+### stdout
+CC a.o
+CC b.o
+CC c.o
+LD prog
+b.o: b.c common.h b.h 
+--- b.h
+CC b.o
+LD prog
+--- common.h
+CC a.o
+CC b.o
+LD prog
+--- none
+make: `prog' is up to date.
+### case: clean does not read dependency files, so a stale one that names a vanished header is harmless
+### file: Makefile
+OBJS := a.o
+prog: $(OBJS) ; @echo LD
+%.o: %.c ; @echo CC $@
+ifneq ($(MAKECMDGOALS),clean)
+-include $(OBJS:.o=.d)
+endif
+.PHONY: clean
+clean: ; rm -f prog $(OBJS) $(OBJS:.o=.d)
+### file: a.c
+### file: a.o
+### file: a.d
+a.o: a.c gone.h
+### run: make clean; echo status $?; ls; make
+### stdout
+rm -f prog a.o a.d
+status 0
+Makefile
+a.c
+CC a.o
+LD
+### case: a stale dependency file that names a vanished header stops the build
+### file: Makefile
+prog: a.o ; @echo LD
+-include a.d
+### file: a.c
+### file: a.o
+### file: a.d
+a.o: a.c gone.h
+### run: make
+### stderr
+make: *** No rule to make target `gone.h', needed by `a.o'.  Stop.
+### status: 2
+### case: a default goal set late, after an include brought in other targets first
+### file: rules.mk
+helper: ; @echo helper
+### file: Makefile
+include rules.mk
+install: ; @echo install
+all: ; @echo all built
+.DEFAULT_GOAL := all
+### run: make; make install
+### stdout
+all built
+install
+### case: override appends to a command-line value, plain assignments lose to it
+### file: Makefile
+CFLAGS = -O2 -Wall
+override CFLAGS += -g
+CPPFLAGS := -DX
+CPPFLAGS += -DY
+all: ; @echo CFLAGS=[$(CFLAGS)] CPPFLAGS=[$(CPPFLAGS)] origin=$(origin CFLAGS)
+### run: make; make CFLAGS=-O0; make CPPFLAGS=-DCMD
+### stdout
+CFLAGS=[-O2 -Wall -g] CPPFLAGS=[-DX -DY] origin=override
+CFLAGS=[-O0 -g] CPPFLAGS=[-DX -DY] origin=override
+CFLAGS=[-O2 -Wall -g] CPPFLAGS=[-DCMD] origin=override
+### case: a compiler chosen only when the user did not choose one, by origin
+### file: Makefile
+ifeq ($(origin CC),default)
+CC = fakecc
+endif
+CC ?= never-used
+all: ; @echo CC=$(CC) origin=$(origin CC)
+### run: make; CC=envcc make; make CC=cmdcc; CC=envcc make -e
+### stdout
+CC=fakecc origin=file
+CC=envcc origin=environment
+CC=cmdcc origin=command line
+CC=envcc origin=environment override
+### case: an exported PATH with a project bin directory finds the project's tools
+### file: bin/gen mode=755
+#!/bin/sh
+echo generated by project gen: "$@"
+### file: Makefile
+export PATH := $(CURDIR)/bin:$(PATH)
+out: ; gen $@
+both: ; @gen one; gen two && echo via shell
+### run: make; make -s both
+### stdout
+gen out
+generated by project gen: out
+generated by project gen: one
+generated by project gen: two
+via shell
+### case: SHELL set to bash runs bash-only syntax in recipes
+### file: Makefile
+SHELL := /bin/bash
+all:
+	@arr=(x y z); echo "$${#arr[@]} words, last $${arr[2]}"
+	@if [[ "abc" == a* ]]; then echo glob match; fi
+	@echo $$((6 * 7))
+### run: make
+### stdout
+3 words, last z
+glob match
+42
+### case: .SHELLFLAGS with -e stops a multi-command line at its first failure
+### file: Makefile
+.SHELLFLAGS := -ec
+all:
+	@false; echo not reached
+other:
+	@false; echo reached without -e
+### run: make; echo status $?; make .SHELLFLAGS=-c other
+### stdout
+status 2
+reached without -e
+### stderr
+make: *** [all] Error 1
+### case: quiet build messages with V=1 to show the real commands
+### file: Makefile
+V ?= 0
+Q = $(if $(filter 1,$(V)),,@)
+%.o: %.c
+	$(info CC      $@)
+	$(Q)cp $< $@
+prog: a.o b.o
+	@echo "LD      $@"
+	$(Q)cat $^ > $@
+### file: a.c
+### file: b.c
+### run: make; rm -f *.o prog; make V=1
+### stdout
+CC      a.o
+CC      b.o
+LD      prog
+CC      a.o
+cp a.c a.o
+CC      b.o
+cp b.c b.o
+LD      prog
+cat a.o b.o > prog
+### case: a version from a shell command that fails falls back, and stderr of the command shows
+### file: Makefile
+VERSION := $(shell ./no-such-vcs describe --tags 2>/dev/null || echo unknown)
+DIRTY := $(shell false)
+REV := $(shell echo rev1; exit 3)
+NOISY := $(shell echo oops >&2; echo value)
+all: ; @echo version=$(VERSION) dirty=[$(DIRTY)] rev=$(REV) noisy=$(NOISY)
+### run: make
+### stdout
+version=unknown dirty=[] rev=rev1 noisy=value
+### stderr
+oops
+### case: an out-of-tree build finds sources through VPATH and headers through vpath
+### file: src/main.c mtime=-100
+main
+### file: src/util.c mtime=-100
+util
+### file: include/util.h mtime=-100
+### file: build/Makefile
+VPATH = ../src
+vpath %.h ../include
+OBJS = main.o util.o
+prog: $(OBJS)
+	@echo LD $@ from $^
+	@cat $^ > $@
+%.o: %.c util.h
+	@echo CC $@ from $< with $(word 2,$^)
+	@cp $< $@
+### run: cd build && make && ls && cd .. && touch -d '-50 seconds' build/*.o build/prog && touch include/util.h && make -C build --no-print-directory
+### stdout
+CC main.o from ../src/main.c with ../include/util.h
+CC util.o from ../src/util.c with ../include/util.h
+LD prog from main.o util.o
+Makefile
+main.o
+prog
+util.o
+CC main.o from ../src/main.c with ../include/util.h
+CC util.o from ../src/util.c with ../include/util.h
+LD prog from main.o util.o
+### case: out-of-tree build with vpath for sources leaves the source tree untouched
+### file: src/a.c mtime=-100
+### file: out/Makefile
+vpath %.c ../src
+a.o: a.c ; @echo compile $< to $@; touch $@
+### run: cd out && make -s && ls ../src
+### stdout
+compile ../src/a.c to a.o
+a.c
+### case: install with install -d and a DESTDIR staging directory
+### file: Makefile
+PREFIX ?= /usr/local
+BINDIR = $(PREFIX)/bin
+prog: ; @echo built > $@
+.PHONY: install uninstall
+install: prog
+	install -d $(DESTDIR)$(BINDIR)
+	install -m 755 prog $(DESTDIR)$(BINDIR)/prog
+uninstall:
+	rm -f $(DESTDIR)$(BINDIR)/prog
+### run: make install DESTDIR=$PWD/stage PREFIX=/opt/x >/dev/null; ls -l stage/opt/x/bin/prog | cut -c1-10; make -s uninstall DESTDIR=$PWD/stage PREFIX=/opt/x; ls stage/opt/x/bin
+### stdout
+-rwxr-xr-x
+### case: a phony clean target removes what the build made and runs every time
+### file: Makefile
+.PHONY: all clean
+all: a.o b.o
+%.o: ; @touch $@
+clean:
+	rm -f *.o
+### file: clean
+### run: make; ls; make clean; ls; make clean
+### stdout
+Makefile
+a.o
+b.o
+clean
+rm -f *.o
+Makefile
+clean
+rm -f *.o
+### case: an empty .SUFFIXES clears the built-in suffix rules
+### file: Makefile
+.SUFFIXES:
+prog.o:
+### file: prog.c
+### run: make prog.o; make -s prog.o; make -r prog.o
+### stdout
+make: Nothing to be done for `prog.o'.
+make: Nothing to be done for `prog.o'.
+### case: a project's %.o rule replaces the built-in one
+### file: Makefile
+%.o: %.c
+	@echo project compile $<
+all: x.o
+### file: x.c
+### run: make
+### stdout
+project compile x.c
+### case: an empty .SUFFIXES with the project's own pattern rule
+### file: Makefile
+.SUFFIXES:
+%.o: %.c ; @echo own rule $@
+all: x.o y.o
+### file: x.c
+### file: y.f
+### run: make
+### stdout
+own rule x.o
+### stderr
+make: *** No rule to make target `y.o', needed by `all'.  Stop.
+### status: 2
+### case: a test runner from a static pattern rule, a failing test under -k
+### file: Makefile
+TESTS := t1.ok t2.ok t3.ok
+.PHONY: check
+check: $(TESTS)
+	@echo all tests passed
+$(TESTS): %.ok: %.sh
+	@sh $< > $*.log 2>&1 && touch $@ && echo PASS $* || { echo FAIL $*; cat $*.log; exit 1; }
+### file: t1.sh
+exit 0
+### file: t2.sh
+echo expected 4 got 5; exit 1
+### file: t3.sh
+true
+### run: make -k; echo status $?; ls *.ok; rm t2.sh; echo true > t2.sh; make
+### stdout
+PASS t1
+FAIL t2
+expected 4 got 5
+PASS t3
+status 2
+t1.ok
+t3.ok
+PASS t2
+all tests passed
+### stderr
+make: *** [t2.ok] Error 1
+make: Target `check' not remade because of errors.
+### case: .SECONDARY without prerequisites keeps every intermediate and skips a missing one
+### file: Makefile
+.SECONDARY:
+prog: main.o ; @echo link $^
+%.o: %.c ; @echo compile $<; touch $@
+%.c: %.y ; @echo yacc $<; touch $@
+### file: main.y mtime=-100
+### run: make; ls; rm main.c; make
+### stdout
+yacc main.y
+compile main.c
+link main.o
+Makefile
+main.c
+main.o
+main.y
+link main.o
+### case: generated headers are made before the objects that include them, under -j
+### file: Makefile
+OBJS := a.o b.o c.o
+prog: $(OBJS) ; @echo link; cat $^ > $@
+$(OBJS): config.h version.h
+%.o: %.c ; @cat $*.c config.h version.h > $@
+config.h: config.h.in ; @sed 's/@X@/1/' $< > $@
+version.h: ; @echo '#define V "1.0"' > $@
+.PHONY: clean
+clean: ; @rm -f prog $(OBJS) config.h version.h
+### file: config.h.in
+#define X @X@
+### file: a.c
+a
+### file: b.c
+b
+### file: c.c
+c
+### run: make -j4 -s; cat prog; make -s clean; ls
+### stdout
+link
+a
+#define X 1
+#define V "1.0"
+b
+#define X 1
+#define V "1.0"
+c
+#define X 1
+#define V "1.0"
+Makefile
+a.c
+b.c
+c.c
+config.h.in
+### case: a generator making two files in one run, used by several objects under -j
+### file: Makefile
+all: parse.o lex.o main.o
+%.tab.c %.tab.h: %.y
+	@echo generate from $< once
+	@sleep 0.2
+	@touch $*.tab.c $*.tab.h
+parse.o: gram.tab.c ; @test -f gram.tab.h && echo $@ ok
+lex.o: gram.tab.h ; @test -f gram.tab.c && echo $@ ok
+main.o: gram.tab.h ; @echo $@ ok
+### file: gram.y mtime=-100
+### run: make -j4 > out; sort out; make -j4 | sort
+### stdout
+generate from gram.y once
+lex.o ok
+main.o ok
+parse.o ok
+lex.o ok
+main.o ok
+parse.o ok
+### case: .DELETE_ON_ERROR removes a half-written generated header, and the next run makes it again
+### file: Makefile
+.DELETE_ON_ERROR:
+app.o: gen.h ; @echo compile with $$(cat gen.h)
+gen.h: ; @echo '#define N 1' > $@; test -n "$(OK)"
+### run: make; ls; make OK=1
+### stdout
+Makefile
+compile with #define N 1
+### stderr
+make: *** [gen.h] Error 1
+make: *** Deleting file `gen.h'
+### status: 0
