@@ -1,0 +1,238 @@
+# Recursive project builds: phony sub-directory targets with $(MAKE) -C,
+# other makefiles with -f, variables passed down, the shared job pool,
+# -k, -n and -s through the levels, directory lines switched off by the
+# makefile.
+### case: phony sub-directory targets build each directory once, in dependency order
+### file: Makefile
+SUBDIRS := lib app tools
+.PHONY: all $(SUBDIRS)
+all: $(SUBDIRS)
+$(SUBDIRS):
+	@$(MAKE) -C $@
+app tools: lib
+### file: lib/Makefile
+all: ; @echo lib built
+### file: app/Makefile
+all: ; @echo app built
+### file: tools/Makefile
+all: ; @echo tools built
+### run: make
+### stdout
+make[1]: Entering directory `{{TMP}}/lib'
+lib built
+make[1]: Leaving directory `{{TMP}}/lib'
+make[1]: Entering directory `{{TMP}}/app'
+app built
+make[1]: Leaving directory `{{TMP}}/app'
+make[1]: Entering directory `{{TMP}}/tools'
+tools built
+make[1]: Leaving directory `{{TMP}}/tools'
+### case: a clean goal passed to every sub-directory through a loop
+### file: Makefile
+SUBDIRS := a b
+.PHONY: clean
+clean:
+	@for d in $(SUBDIRS); do $(MAKE) -s -C $$d $@ || exit 1; done
+	@echo top clean
+### file: a/Makefile
+clean: ; @echo clean a
+### file: b/Makefile
+clean: ; @echo clean b
+### run: make
+### stdout
+clean a
+clean b
+top clean
+### case: another makefile of the same directory with -f and a goal
+### file: Makefile
+all:
+	@$(MAKE) -f docs.mk html FORMAT=$(FORMAT)
+	@echo top level $(MAKELEVEL)
+FORMAT = a4
+### file: docs.mk
+html: ; @echo html in $(FORMAT) at level $(MAKELEVEL) from $(MAKEFILE_LIST)
+### run: make
+### stdout
+make[1]: Entering directory `{{TMP}}'
+html in a4 at level 1 from docs.mk
+make[1]: Leaving directory `{{TMP}}'
+top level 0
+### case: variables reach sub-makes through export and through the command line
+### file: Makefile
+export CC := topcc
+export CFLAGS = -O2 $(EXTRA)
+EXTRA = -g
+LOCAL = hidden
+all: ; @$(MAKE) -s -C sub OPT=cmd
+### file: sub/Makefile
+OPT = sub
+CC = subcc
+all: ; @echo CC=$(CC) CFLAGS=[$(CFLAGS)] LOCAL=[$(LOCAL)] OPT=$(OPT) TOP=$(TOP) $(origin TOP)
+### run: make; make TOP=cmdline
+### stdout
+CC=subcc CFLAGS=[-O2 -g] LOCAL=[] OPT=cmd TOP= undefined
+CC=subcc CFLAGS=[-O2 -g] LOCAL=[] OPT=cmd TOP=cmdline command line
+### case: environment variables win in the sub-make under -e, command-line ones always
+### file: Makefile
+export CC = topcc
+all: ; @$(MAKE) -s -e -C sub
+### file: sub/Makefile
+CC = subcc
+all: ; @echo CC=$(CC) $(origin CC)
+### run: make
+### stdout
+CC=topcc environment override
+### case: MAKEFLAGS extended by the makefile turns off the sub-make directory lines
+### file: Makefile
+MAKEFLAGS += --no-print-directory
+all: ; @$(MAKE) -C sub
+### file: sub/Makefile
+all: ; @$(MAKE) -C deeper
+### file: sub/deeper/Makefile
+all: ; @echo deep at $(MAKELEVEL)
+### run: make
+### stdout
+deep at 2
+### case: -s reaches every level, silencing echoes and directory lines
+### file: Makefile
+all:
+	$(MAKE) -C sub
+	echo top
+### file: sub/Makefile
+all:
+	echo sub $(findstring s,$(MAKEFLAGS))
+### run: make -s
+### stdout
+sub s
+top
+### case: -n runs the sub-make lines and the sub-makes only print their recipes
+### file: Makefile
+.PHONY: all sub
+all: sub
+	touch top.done
+sub:
+	$(MAKE) -C sub
+### file: sub/Makefile
+all: out
+out: ; touch out
+### run: make -n; ls . sub
+### stdout
+make -C sub
+make[1]: Entering directory `{{TMP}}/sub'
+touch out
+make[1]: Leaving directory `{{TMP}}/sub'
+touch top.done
+.:
+Makefile
+sub
+
+sub:
+Makefile
+### case: -k with failures in two sub-directories goes on through the others
+### file: Makefile
+SUBDIRS := a b c d
+.PHONY: all $(SUBDIRS)
+all: $(SUBDIRS)
+$(SUBDIRS):
+	@$(MAKE) --no-print-directory -C $@
+### file: a/Makefile
+all: x y ; @echo a done
+x: ; @exit 3
+y: ; @echo a y
+### file: b/Makefile
+all: ; @echo b done
+### file: c/Makefile
+all: ; @false
+### file: d/Makefile
+all: ; @echo d done
+### run: make -k
+### stdout
+a y
+b done
+d done
+### stderr
+make[1]: *** [x] Error 3
+make[1]: Target `all' not remade because of errors.
+make: *** [a] Error 2
+make[1]: *** [all] Error 1
+make: *** [c] Error 2
+make: Target `all' not remade because of errors.
+### status: 2
+### case: without -k the first failing sub-directory stops the build
+### file: Makefile
+SUBDIRS := a b
+.PHONY: all $(SUBDIRS)
+all: $(SUBDIRS)
+$(SUBDIRS):
+	@$(MAKE) -s -C $@
+### file: a/Makefile
+all: ; @exit 1
+### file: b/Makefile
+all: ; @echo b reached
+### run: make
+### stderr
+make[1]: *** [all] Error 1
+make: *** [a] Error 2
+### status: 2
+### case: -j4 over three sub-directories shares one pool of four slots
+### file: Makefile
+SUBDIRS := a b c
+.PHONY: all $(SUBDIRS)
+all: $(SUBDIRS)
+	@awk '$$1 > m { m = $$1 } END { print "at most four:", (m <= 4 ? "yes" : "no " m); print "in parallel:", (m >= 2 ? "yes" : "no") }' counts
+$(SUBDIRS):
+	@cd $@ && $(MAKE) -s
+### file: jobs.mk
+RUN := ../running
+all: j1 j2 j3 j4 ; @echo $(notdir $(CURDIR)) pool=$(findstring jobserver,$(MAKEFLAGS))
+j%:
+	@mkdir -p $(RUN); touch $(RUN)/$(notdir $(CURDIR))$@; ls $(RUN) | wc -l >> ../counts; sleep 0.3; rm $(RUN)/$(notdir $(CURDIR))$@
+### file: a/Makefile
+include ../jobs.mk
+### file: b/Makefile
+include ../jobs.mk
+### file: c/Makefile
+include ../jobs.mk
+### run: make -j4 | sort
+### stdout
+a pool=jobserver
+at most four: yes
+b pool=jobserver
+c pool=jobserver
+in parallel: yes
+### case: -j with -k and a failing sub-directory still finishes the others
+### file: Makefile
+SUBDIRS := a b c
+.PHONY: all $(SUBDIRS)
+all: $(SUBDIRS) ; @echo not reached
+$(SUBDIRS): ; @$(MAKE) -s -C $@
+### file: a/Makefile
+all: ; @sleep 0.2; echo a done
+### file: b/Makefile
+all: ; @exit 4
+### file: c/Makefile
+all: one two ; @echo c done
+one two: ; @sleep 0.1
+### run: make -j4 -k 2>err | sort; sort err
+### stdout
+a done
+c done
+make: *** [b] Error 2
+make: Target `all' not remade because of errors.
+make[1]: *** [all] Error 4
+### status: 0
+### case: under -n a plus line recurses, a make command hidden in another variable is only printed
+### file: Makefile
+SUBMAKE = $(MAKE) -C
+all:
+	+@cd sub && $(MAKE) stamp
+	@$(SUBMAKE) sub other
+### file: sub/Makefile
+stamp: ; touch stamp
+other: ; @echo other
+### run: make -n --no-print-directory; ls sub
+### stdout
+cd sub && make stamp
+touch stamp
+make -C sub other
+Makefile
