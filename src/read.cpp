@@ -1307,7 +1307,14 @@ void glob_name(seq_builder &out, const char *name, const char *prefix, int flags
 
   const char *const *nlist = &name;
   size_t count = 1;
-  int r = glob(name, GLOB_NOSORT | GLOB_ALTDIRFUNC, nullptr, gl);
+  // A name without pattern characters globs to itself or to no match, and
+  // no match keeps the name unless only existing files are wanted: the
+  // existence check glob would make is then wasted. (A trailing "/" is left
+  // to glob, which may rewrite it.)
+  const size_t len = strlen(name);
+  const bool literal = !(flags & parse_exists) && name[strcspn(name, "*?[\\")] == '\0' &&
+                       (len == 0 || name[len - 1] != '/');
+  int r = literal ? GLOB_NOMATCH : glob(name, GLOB_NOSORT | GLOB_ALTDIRFUNC, nullptr, gl);
   if (r == GLOB_NOSPACE)
     fatal(NILF, _("virtual memory exhausted"));
   if (r == 0) {
