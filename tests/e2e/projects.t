@@ -466,3 +466,156 @@ compile with #define N 1
 make: *** [gen.h] Error 1
 make: *** Deleting file `gen.h'
 ### status: 0
+### case: dependency files made by a rule of their own are included after a restart
+### file: fakecc mode=755
+#!/bin/sh
+# fakecc -M SRC: print the make dependencies of SRC's object
+obj=$(basename "$2" .c).o
+echo "$obj: $2 $(sed -n 's/^#include "\(.*\)"$/\1/p' "$2" | tr '\n' ' ')"
+### file: Makefile
+sources := foo.c bar.c
+prog: $(sources:.c=.o) ; @echo link $^
+%.o: %.c ; @echo compile $<
+%.d: %.c
+	@echo making $@
+	@set -e; rm -f $@; ./fakecc -M $< > $@.$$$$; \
+	 sed 's,\($*\)\.o[ :]*,\1.o $@ : ,g' < $@.$$$$ > $@; \
+	 rm -f $@.$$$$
+include $(sources:.c=.d)
+### file: foo.c mtime=-100
+#include "foo.h"
+### file: bar.c mtime=-100
+### file: foo.h mtime=-100
+### run: make; cat foo.d; ls; touch -d '-50 seconds' foo.d bar.d; touch foo.h; make
+### stdout
+making bar.d
+making foo.d
+compile foo.c
+compile bar.c
+link foo.o bar.o
+foo.o foo.d : foo.c foo.h 
+Makefile
+bar.c
+bar.d
+fakecc
+foo.c
+foo.d
+foo.h
+making foo.d
+compile foo.c
+compile bar.c
+link foo.o bar.o
+### stderr
+Makefile:9: foo.d: No such file or directory
+Makefile:9: bar.d: No such file or directory
+### case: pattern-specific appends give each directory of a generated build its own flags
+### file: Makefile
+CFLAGS := -O2
+build/app/%.o: CFLAGS += -DAPP
+build/lib/%.o: CFLAGS += -fPIC
+prog: build/app/main.o build/lib/util.o build/lib/extra.o
+build/%.o: src/%.c ; @echo $@: $(CFLAGS)
+build/lib/extra.o: CFLAGS += -DEXTRA
+### file: src/app/main.c
+### file: src/lib/util.c
+### file: src/lib/extra.c
+### run: make
+### stdout
+build/app/main.o: -O2 -DAPP
+build/lib/util.o: -O2 -fPIC
+build/lib/extra.o: -O2 -fPIC -DEXTRA
+### case: a canned recipe from define runs each of its lines with its own prefixes
+### file: Makefile
+define compile
+@echo compiling $<
+-@false
+echo done $@
+endef
+x.o: x.c ; $(compile)
+### file: x.c
+### run: make
+### stdout
+compiling x.c
+echo done x.o
+done x.o
+### stderr
+make: [x.o] Error 1 (ignored)
+### case: double-colon clean rules spread over included fragments all run
+### file: Makefile
+include a.mk b.mk
+clean:: ; @echo clean top
+### file: a.mk
+clean:: ; @echo clean a
+### file: b.mk
+clean:: ; @echo clean b
+### run: make clean
+### stdout
+clean a
+clean b
+clean top
+### case: a configuration check stops the build with an error, a warning lets it go on
+### file: Makefile
+ifneq ($(filter clean,$(MAKECMDGOALS)),)
+else ifndef CONFIG
+$(error CONFIG is not set; run make CONFIG=...)
+endif
+ifeq ($(strip $(ARCH)),)
+$(warning ARCH not set, using x86)
+ARCH := x86
+endif
+all: ; @echo build $(CONFIG) for $(ARCH)
+clean: ; @echo cleaning
+### run: make; echo status $?; make CONFIG=debug; make clean all
+### stdout
+status 2
+build debug for x86
+cleaning
+build for x86
+### stderr
+Makefile:3: *** CONFIG is not set; run make CONFIG=....  Stop.
+Makefile:6: ARCH not set, using x86
+Makefile:6: ARCH not set, using x86
+### case: a FORCE prerequisite makes a stamp rule run every time, a .DEFAULT rule catches unknown files
+### file: Makefile
+version.txt: FORCE ; @echo regenerate $@; echo 1 > $@
+FORCE:
+all: version.txt missing.cfg ; @echo all
+.DEFAULT: ; @echo default rule for $@
+### run: make all; make all
+### stdout
+regenerate version.txt
+default rule for missing.cfg
+all
+regenerate version.txt
+default rule for missing.cfg
+all
+### case: a static library built from members with ar, then only a changed member is replaced
+### file: Makefile
+LIB := libx.a
+ARFLAGS = rvU
+OBJS := a.o b.o
+$(LIB): $(LIB)($(OBJS))
+	@echo ranlib $@
+# ar's U flag keeps each member's time; an object dated like its source
+# keeps the whole-second member times clear of edits made in the same second
+%.o: %.c ; @cp $< $@; touch -r $< $@
+### file: a.c mtime=-100
+a
+### file: b.c mtime=-100
+b
+### run: make 2>&1 | sed 's/^ar: creating.*/ar: creating/'; ar t libx.a; make; touch -d '-50 seconds' libx.a; touch b.c; make
+### stdout
+ar rvU libx.a a.o
+ar: creating
+a - a.o
+ar rvU libx.a b.o
+a - b.o
+ranlib libx.a
+rm a.o b.o
+a.o
+b.o
+make: `libx.a' is up to date.
+ar rvU libx.a b.o
+r - b.o
+ranlib libx.a
+rm b.o
