@@ -619,3 +619,78 @@ ar rvU libx.a b.o
 r - b.o
 ranlib libx.a
 rm b.o
+### case: a makefile run from a build directory finds its sources from its own location
+### file: src/Makefile
+SRCDIR := $(patsubst %/,%,$(dir $(lastword $(MAKEFILE_LIST))))
+VPATH = $(SRCDIR)
+prog: main.o ; @echo link $^ in $(notdir $(CURDIR))
+%.o: %.c ; @echo cc $< '->' $@; touch $@
+### file: src/main.c mtime=-100
+### dir: build
+### run: (cd build && make -f ../src/Makefile && ls); make -C build -f ../src/Makefile --no-print-directory
+### stdout
+cc ../src/main.c -> main.o
+link main.o in build
+main.o
+link main.o in build
+### case: a failing job under -j waits for the others and deletes its half-made target
+### file: Makefile
+.DELETE_ON_ERROR:
+all: bad slow1 slow2 ; @echo not reached
+bad: ; @echo partial > $@; sleep 0.1; exit 1
+slow1 slow2: ; @sleep 0.4; touch $@
+### run: make -j4; echo status $?; ls
+### stdout
+status 2
+Makefile
+slow1
+slow2
+### stderr
+make: *** [bad] Error 1
+make: *** Deleting file `bad'
+make: *** Waiting for unfinished jobs....
+### case: .NOTPARALLEL makes a -j run one job at a time
+### file: Makefile
+.NOTPARALLEL:
+all: a b c
+a b c: ; @echo start $@; sleep 0.1; echo end $@
+### run: make -j4
+### stdout
+start a
+end a
+start b
+end b
+start c
+end c
+### case: a generated dependency makefile under -j restarts once and builds in parallel
+### file: Makefile
+OBJS := x.o y.o
+all: $(OBJS) ; @echo done $(sort $^)
+deps.mk: ; @echo generating $@; for o in $(OBJS); do echo "$$o: $${o%.o}.h"; done > $@
+include deps.mk
+%.o: %.c ; @touch $@
+%.h: ; @touch $@
+### file: x.c
+### file: y.c
+### run: make -j4; echo restarts; make -j4
+### stdout
+generating deps.mk
+done x.o y.o
+restarts
+done x.o y.o
+### stderr
+Makefile:4: deps.mk: No such file or directory
+### case: -q on an up-to-date project with included dependency files exits 0, then 1 after an edit
+### file: Makefile
+prog: a.o ; @touch $@
+a.o: ; @touch $@
+-include a.d
+### file: a.d mtime=-100
+a.o: a.h
+### file: a.h mtime=-100
+### file: a.o mtime=-50
+### file: prog mtime=-10
+### run: make -q; echo $?; touch a.h; make -q; echo $?
+### stdout
+0
+1

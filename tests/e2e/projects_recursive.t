@@ -236,3 +236,51 @@ cd sub && make stamp
 touch stamp
 make -C sub other
 Makefile
+### case: a debug goal with target-specific flags reaches its prerequisites and the sub-make
+### file: Makefile
+CFLAGS = -O2
+export CFLAGS
+.PHONY: all debug sub
+all: prog sub
+debug: CFLAGS += -g
+debug: all
+prog: ; @echo prog with $(CFLAGS)
+sub: ; @$(MAKE) -s -C sub
+### file: sub/Makefile
+all: ; @echo sub with $(CFLAGS)
+### run: make; make debug
+### stdout
+prog with -O2
+sub with -O2
+prog with -O2 -g
+sub with -O2 -g
+### case: a catch-all rule forwards unknown goals to a sub-directory
+### file: Makefile
+.PHONY: local
+local: ; @echo local
+%: force ; @$(MAKE) -s -C sub $@
+force: ;
+Makefile: ;
+### file: sub/Makefile
+test docs: ; @echo sub $@
+### run: make local test docs
+### stdout
+local
+sub test
+sub docs
+### case: per-directory clean targets made from a list with a substitution reference
+### file: Makefile
+SUBDIRS := a b
+CLEAN := $(SUBDIRS:%=clean-%)
+.PHONY: clean $(CLEAN)
+clean: $(CLEAN) ; @echo top clean
+$(CLEAN): clean-%: ; @$(MAKE) -s -C $* clean
+### file: a/Makefile
+clean: ; @echo clean in a
+### file: b/Makefile
+clean: ; @echo clean in b
+### run: make
+### stdout
+clean in a
+clean in b
+top clean
