@@ -284,3 +284,102 @@ clean: ; @echo clean in b
 clean in a
 clean in b
 top clean
+### case: a command-line value with blanks and dollars reaches the sub-make intact
+### file: Makefile
+all: ; @$(MAKE) -s -C sub
+### file: sub/Makefile
+all: ; @echo 'CFLAGS=[$(CFLAGS)]' 'PRICE=[$(PRICE)]' 'BS=[$(BS)]'
+### run: make 'CFLAGS=-O2 -g  -Wall' 'PRICE=$$5' 'BS=a\b'
+### stdout
+CFLAGS=[-O2 -g  -Wall] PRICE=[$5] BS=[a\b]
+### case: .EXPORT_ALL_VARIABLES exports the makefile's variables, unexport keeps one back
+### file: Makefile
+.EXPORT_ALL_VARIABLES:
+PROJECT = demo
+SECRET = hidden
+unexport SECRET
+all: ; @$(MAKE) -s -C sub
+### file: sub/Makefile
+all: ; @echo project=$(PROJECT) secret=[$(SECRET)] shell=[$$PROJECT]
+### run: make
+### stdout
+project=demo secret=[] shell=[demo]
+### case: a sub-make started through a variable under -j gets no pool and says so
+### file: Makefile
+SUBMAKE = $(MAKE)
+all: ; @$(SUBMAKE) -s -C sub
+### file: sub/Makefile
+all: ; @echo sub ran
+### run: make -j2
+### stdout
+sub ran
+### stderr
+make[1]: warning: jobserver unavailable: using -j1.  Add `+' to parent make rule.
+### case: the same sub-make with a plus prefix shares the pool
+### file: Makefile
+SUBMAKE = $(MAKE)
+all: ; +@$(SUBMAKE) -s -C sub
+### file: sub/Makefile
+all: ; @echo sub pool=$(findstring jobserver,$(MAKEFLAGS))
+### run: make -j2
+### stdout
+sub pool=jobserver
+### case: -t through recursion touches the sub-directory targets and runs the make lines
+### file: Makefile
+.PHONY: all
+all: top.o ; $(MAKE) -C sub
+top.o: top.c ; cc -c top.c
+### file: top.c mtime=-100
+### file: sub/Makefile
+lib.o: lib.c ; cc -c lib.c
+### file: sub/lib.c mtime=-100
+### run: make -t --no-print-directory; ls sub
+### stdout
+touch top.o
+make -C sub
+touch lib.o
+Makefile
+lib.c
+lib.o
+### case: -n -k through recursion reports a missing file in the sub-make and goes on, without the not-remade lines
+### file: Makefile
+.PHONY: all a b
+all: a b
+a b: ; $(MAKE) -C $@
+### file: a/Makefile
+all: missing.h ; echo a
+### file: b/Makefile
+all: ; echo b
+### run: make -n -k --no-print-directory
+### stdout
+make -C a
+make -C b
+echo b
+### stderr
+make[1]: *** No rule to make target `missing.h', needed by `all'.
+make: *** [a] Error 2
+### status: 2
+### case: a shared fragment included by every sub-directory with a path from the top
+### file: common.mk
+TOP := $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
+show: ; @echo $(notdir $(CURDIR)) top=$(notdir $(TOP)) level=$(MAKELEVEL)
+### file: Makefile
+include common.mk
+all: ; @$(MAKE) -s -C one show; $(MAKE) -s -C one/two show
+### file: one/Makefile
+include ../common.mk
+### file: one/two/Makefile
+include ../../common.mk
+### run: make -s all | sed "s|$(basename $PWD)|TOP|"
+### stdout
+one top=TOP level=1
+two top=TOP level=1
+### case: the makefile invokes itself for a second phase with the same makefile
+### file: build.mk
+.PHONY: all phase2
+all: ; @echo phase1; $(MAKE) --no-print-directory -f $(firstword $(MAKEFILE_LIST)) phase2 STAGE=2
+phase2: ; @echo phase2 stage $(STAGE) level $(MAKELEVEL)
+### run: make -f build.mk
+### stdout
+phase1
+phase2 stage 2 level 1
