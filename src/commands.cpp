@@ -121,9 +121,12 @@ void set_file_variables(file *f) {
   define_variable_for_file("%", 1, percent, o_automatic, 0, f);
 
   // Every value fits in the total of the names plus one separator each.
-  unsigned int total = 1;
+  unsigned int total = 1, nlinks = 0;
   for (dep *d = f->deps; d != nullptr; d = d->next)
-    if (!d->need_2nd_expansion) total += unsigned(member_or_name(dep_name(d)).size()) + 1;
+    if (!d->need_2nd_expansion) {
+      total += unsigned(member_or_name(dep_name(d)).size()) + 1;
+      ++nlinks;
+    }
 
   char *plus = plus_value.reserve(total);
   char *p = plus;
@@ -134,8 +137,10 @@ void set_file_variables(file *f) {
 
   // The first link of each name stands for all; a name given both as
   // order-only and as normal counts as normal.
+  // Sized by the links it will hold, not a fixed 1024 slots: this runs for
+  // every recipe, and most targets have a handful of prerequisites.
   hash_table dep_hash;
-  hash_init(&dep_hash, 500, dep_hash_1, dep_hash_2, dep_hash_cmp);
+  hash_init(&dep_hash, nlinks, dep_hash_1, dep_hash_2, dep_hash_cmp);
   for (dep *d = f->deps; d != nullptr; d = d->next) {
     if (d->need_2nd_expansion) continue;
     void **slot = hash_find_slot(&dep_hash, d);
