@@ -383,3 +383,18 @@ phase2: ; @echo phase2 stage $(STAGE) level $(MAKELEVEL)
 ### stdout
 phase1
 phase2 stage 2 level 1
+### case: -j8 across six sub-makes, each with ten jobs, returns every token
+### file: Makefile
+SUBDIRS := $(foreach n,1 2 3 4 5 6,d$(n))
+.PHONY: all $(SUBDIRS)
+all: $(SUBDIRS) ; @cat d*/out | wc -l
+$(SUBDIRS): ; @mkdir -p $@; $(MAKE) -s -C $@ -f ../sub.mk
+### file: sub.mk
+JOBS := $(foreach n,0 1 2 3 4 5 6 7 8 9,j$(n))
+all: $(JOBS) ; @cat $^ > out
+j%: ; @echo $@ > $@
+### run: make -j8; echo status $?; make -j8 2>&1 | tail -1
+### stdout
+60
+status 0
+60
