@@ -753,3 +753,36 @@ made one
 made one
 made two
 all
+### case: bash with .ONESHELL and -e runs a whole recipe as one script and stops at its failure
+### file: Makefile
+SHELL := /bin/bash
+.SHELLFLAGS := -ec
+.ONESHELL:
+all:
+	@declare -a parts=(a b)
+	for p in "$${parts[@]}"; do echo part $$p; done
+	cd /
+	echo in $$PWD
+	false
+	echo not reached
+### run: make
+### stdout
+part a
+part b
+in /
+### stderr
+make: *** [all] Error 1
+### status: 2
+### case: an empty DESTDIR and a DESTDIR from the environment both install
+### file: Makefile
+prefix = $(CURDIR)/inst
+install: ; @install -d $(DESTDIR)$(prefix)/share && echo x > $(DESTDIR)$(prefix)/share/f && echo installed in $(patsubst $(CURDIR)/%,%,$(DESTDIR)$(prefix))
+### run: make; DESTDIR=$PWD/stage make; ls inst/share stage$PWD/inst/share
+### stdout
+installed in inst
+installed in stage{{TMP}}/inst
+inst/share:
+f
+
+stage{{TMP}}/inst/share:
+f

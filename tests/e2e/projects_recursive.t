@@ -398,3 +398,33 @@ j%: ; @echo $@ > $@
 60
 status 0
 60
+### case: a sub-make given its own -j under a pool runs on its own slots and says so
+### file: Makefile
+all: ; @$(MAKE) -s -j2 -C sub
+### file: sub/Makefile
+all: ; @echo sub ran
+### run: make -j4
+### stdout
+sub ran
+### stderr
+make[1]: warning: -jN forced in submake: disabling jobserver mode.
+### case: clearing MAKEFLAGS for one sub-make drops the inherited switches
+### file: Makefile
+all: ; @MAKEFLAGS= $(MAKE) --no-print-directory -C sub
+### file: sub/Makefile
+all: ; @echo flags=[$(MAKEFLAGS)] k=[$(findstring k,$(MAKEFLAGS))]
+### run: make -k
+### stdout
+flags=[ --no-print-directory] k=[]
+### case: top-level-only settings guarded by MAKELEVEL
+### file: Makefile
+ifeq ($(MAKELEVEL),0)
+$(info configuring once)
+export BUILD_ID := 7
+endif
+all: ; @$(MAKE) -s -f $(firstword $(MAKEFILE_LIST)) inner
+inner: ; @echo inner level $(MAKELEVEL) build $(BUILD_ID)
+### run: make -s
+### stdout
+configuring once
+inner level 1 build 7
