@@ -428,3 +428,45 @@ inner: ; @echo inner level $(MAKELEVEL) build $(BUILD_ID)
 ### stdout
 configuring once
 inner level 1 build 7
+### case: MAKEFLAGS += -s or an empty .SILENT silences the sub-makes too, .SILENT with a target only that recipe
+### file: Makefile
+MAKEFLAGS += -s
+all: ; echo top; $(MAKE) -C sub
+### file: sub/Makefile
+all: ; echo sub
+### file: other.mk
+.SILENT: $(TARGETS)
+all: ; echo top; $(MAKE) -C sub
+### run: make; make -f other.mk --no-print-directory; make -f other.mk --no-print-directory TARGETS=all
+### stdout
+top
+sub
+top
+sub
+top
+echo sub
+sub
+### case: a failure two levels down under -j4 -k reaches the top as errors at each level
+### file: Makefile
+.PHONY: all a
+all: a ; @echo not reached
+a: ; @$(MAKE) -s -C a
+### file: a/Makefile
+.PHONY: all b
+all: b ok ; @echo not reached in a
+ok: ; @echo a ok
+b: ; @$(MAKE) -C b
+### file: a/b/Makefile
+all: x y
+x: ; @exit 5
+y: ; @echo b y
+### run: make -j4 -k 2>err | sort; cat err
+### stdout
+a ok
+b y
+make[2]: *** [x] Error 5
+make[2]: Target `all' not remade because of errors.
+make[1]: *** [b] Error 2
+make[1]: Target `all' not remade because of errors.
+make: *** [a] Error 2
+make: Target `all' not remade because of errors.
