@@ -98,6 +98,11 @@ struct search {
   std::vector<tryrule> tryrules;
   std::vector<patdeps> deps;
 
+  // Scratch of the candidate being tried, kept across candidates so that
+  // trying one allocates nothing once the first has been tried.
+  std::vector<std::pair<const char *, bool>> names;
+  std::string built;
+
   // The stem of the candidate being tried.
   const char *stem = nullptr;
   unsigned int stemlen = 0;
@@ -137,6 +142,7 @@ void search::name_parts(int archive) {
 void search::collect_candidates() {
   bool specific_rule_matched = false;
   tryrules.reserve(size_t(num_pattern_rules) * max_pattern_targets);
+  deps.reserve(max_pattern_deps);
 
   for (struct rule *r = pattern_rules; r != nullptr; r = r->next) {
     if (r->deps != nullptr && r->cmds == nullptr)
@@ -334,7 +340,6 @@ bool search::try_candidate(tryrule &tr, bool intermed_ok) {
   bool order_only = false;
   bool stem_defined = false;
   bool failed = false;
-  std::vector<std::pair<const char *, bool>> names;
   for (const dep *rdep = r->deps; rdep != nullptr && !failed; rdep = rdep->next) {
     names.clear();
     if (!rdep->need_2nd_expansion) {
@@ -343,7 +348,7 @@ bool search::try_candidate(tryrule &tr, bool intermed_ok) {
       if (percent == nullptr) {
         names.emplace_back(nm, rdep->ignore_mtime);
       } else {
-        std::string built;
+        built.clear();
         if (tr.checked_lastslash)
           built = pathdir;
         built.append(nm, percent - nm).append(stem_str).append(percent + 1);
