@@ -192,9 +192,17 @@ auto with_split_name(const char *name, Fn fn) {
   const char *dirend = strrchr(name, '/');
   if (dirend == nullptr) return fn(".", name);
   if (dirend == name) return fn("/", dirend + 1);
-  char *dirname = xstrndup(name, dirend - name);
+  // Runs for every name the implicit search tries: short directory names
+  // are split off on the stack.
+  const size_t len = dirend - name;
+  char local[256];
+  char *dirname = len < sizeof local ? local : xstrndup(name, len);
+  if (dirname == local) {
+    memcpy(local, name, len);
+    local[len] = '\0';
+  }
   auto result = fn(dirname, dirend + 1);
-  free(dirname);
+  if (dirname != local) free(dirname);
   return result;
 }
 
