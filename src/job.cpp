@@ -181,6 +181,11 @@ void jobserver_setup() {
 
   if (job_slots > 1) {
     if (pipe(job_fds) < 0 || (job_rfd = dup(job_fds[0])) < 0) pfatal_with_name(_("creating jobs pipe"));
+    // The pipe holds only so many tokens: writing more would block for
+    // ever, and no run could use that many slots anyway.
+    int capacity = fcntl(job_fds[1], F_GETPIPE_SZ);
+    unsigned int max_slots = capacity > 0 ? unsigned(capacity) : 4096u;
+    if (job_slots > max_slots) job_slots = max_slots;
     master_job_slots = job_slots;
     // Our own implicit slot needs no token.
     while (--job_slots)

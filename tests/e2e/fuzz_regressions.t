@@ -1,0 +1,12 @@
+# Inputs found by the fuzzer (tests/fuzz) that once crashed, corrupted
+# memory or hung, reduced to their core, with the outcome now expected.
+### case: a job count larger than the token pipe holds does not block
+### file: Makefile
+all: a b
+a b: ; @echo $@
+### run: make -s -j4294967297 a && make -s -j100000 b
+### stdout
+a
+b
+### status: 0
+### timeout: 20
