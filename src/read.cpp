@@ -724,7 +724,8 @@ void record_target_var(nameseq *filenames, const char *defn, variable_origin ori
       pattern_var *pv = create_pattern_var(name, percent);
       pv->variable.fileinfo = *flocp;
       v = assign_variable_definition(&pv->variable, text);
-      assert(v != nullptr);
+      if (v == nullptr)
+        fatal(flocp, _("Malformed target-specific variable definition"));
       v->origin = origin;
       v->length = strlen(v->name);
       // The dump shows the definition's own operator.

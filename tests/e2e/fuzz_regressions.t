@@ -10,3 +10,11 @@ a
 b
 ### status: 0
 ### timeout: 20
+### case: a pattern-specific line that defines nothing is malformed, like a target-specific one
+### file: Makefile
+%.o: define
+all: ; @echo not reached
+### run: make
+### stderr
+Makefile:1: *** Malformed target-specific variable definition.  Stop.
+### status: 2
