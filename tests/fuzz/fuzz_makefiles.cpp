@@ -453,6 +453,11 @@ void prepare(const Slot &slot, const Input &in) {
   setrlimit(RLIMIT_FSIZE, &fs);
   rlimit cpu{rlim_t(opt.timeout * 3 + 5), rlim_t(opt.timeout * 3 + 6)};
   setrlimit(RLIMIT_CPU, &cpu);
+  // Endless $(call) or $(eval) recursion is the makefile's own fault; a
+  // hard stack limit makes it end soon in a stack overflow (which the
+  // program may not raise past) instead of eating all memory.
+  rlimit stack{16u << 20, 64u << 20};
+  setrlimit(RLIMIT_STACK, &stack);
   signal(SIGXFSZ, SIG_IGN);
 
   std::vector<std::string> env = {
@@ -514,6 +519,26 @@ std::string fault_key(const std::string &log) {
   return head + " @ " + frame;
 }
 
+// Stack overflows are told apart by the functions that recur most.
+std::string recursion_key(const std::string &log) {
+  std::map<std::string, int> count;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t at = line.find(" in ");
+    if (line.find("    #") != 0 || at == std::string::npos || line.find("sanitizer") != std::string::npos) continue;
+    std::string fn = line.substr(at + 4);
+    fn = fn.substr(0, fn.find(' '));
+    ++count[fn.substr(0, fn.find('('))];
+  }
+  std::vector<std::pair<int, std::string>> top;
+  for (auto &[fn, n] : count) top.push_back({-n, fn});
+  std::sort(top.begin(), top.end());
+  std::string key = "stack-overflow in";
+  for (size_t i = 0; i < top.size() && i < 3; ++i) key += " " + top[i].second;
+  return key;
+}
+
 Outcome collect(const Slot &slot, int wstatus) {
   Outcome o;
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -WTERMSIG(wstatus);
@@ -528,7 +553,7 @@ Outcome collect(const Slot &slot, int wstatus) {
     if (log.find("rss limit exhausted") != std::string::npos || log.find("out of memory") != std::string::npos ||
         log.find("allocation-size-too-big") != std::string::npos)
       o.kind = Kind::hang;  // runaway growth: judged like a hang
-    o.key = fault_key(log);
+    o.key = o.kind == Kind::stack_overflow ? recursion_key(log) : fault_key(log);
     o.report = log;
   } else if (slot.killed) {
     o.kind = Kind::hang;
