@@ -222,17 +222,19 @@ void update_intermediates(struct file *file, unsigned int depth, int &dep_status
   }
 }
 
-int update_file_1(struct file *file, unsigned int depth) {
-  DBF(dbg_verbose, _("Considering target file `%s'.\n"));
-
+// When an earlier visit or a recipe in progress already decides FILE, sets
+// *statusp to the answer and returns true.
+bool already_decided(struct file *file, unsigned int depth, int *statusp) {
   if (file->updated) {
     if (file->update_status > 0) {
       DBF(dbg_verbose, _("Recently tried and failed to update file `%s'.\n"));
       if (file->no_diag && !file->dontcare) complain(file);
-      return file->update_status;
+      *statusp = file->update_status;
+      return true;
     }
     DBF(dbg_verbose, _("File `%s' was considered already.\n"));
-    return 0;
+    *statusp = 0;
+    return true;
   }
 
   switch (file->command_state) {
@@ -241,24 +243,22 @@ int update_file_1(struct file *file, unsigned int depth) {
       break;
     case cs_running:
       DBF(dbg_verbose, _("Still updating file `%s'.\n"));
-      return 0;
+      *statusp = 0;
+      return true;
     case cs_finished:
       DBF(dbg_verbose, _("Finished updating file `%s'.\n"));
-      return file->update_status;
+      *statusp = file->update_status;
+      return true;
   }
+  return false;
+}
 
-  file->no_diag = file->dontcare;
-  ++depth;
-  start_updating(file);
-  // A vpath search may rename the record; updating is cleared on both.
-  struct file *ofile = file;
-
-  // Looking at the time first lets a vpath search rename the file before an
-  // implicit rule is chosen for its original name.
+// FILE's own time (following a rename by directory search); a
+// .LOW_RESOLUTION_TIME file counts as made at the end of its second.
+file_timestamp target_mtime(struct file *&file, unsigned int depth) {
   file_timestamp this_mtime = file_mtime(file);
   check_renamed(file);
-  bool noexist = this_mtime == mtime_nonexistent;
-  if (noexist) {
+  if (this_mtime == mtime_nonexistent) {
     DBF(dbg_basic, _("File `%s' does not exist.\n"));
   } else if (this_mtime >= mtime_ordinary_min && this_mtime <= mtime_ordinary_max &&
              file->low_resolution_time) {
@@ -268,7 +268,113 @@ int update_file_1(struct file *file, unsigned int depth) {
             file->name);
     this_mtime += 999999999 - ns;
   }
+  return this_mtime;
+}
 
+int give_up_on(struct file *file, unsigned int depth, int dep_status) {
+  file->update_status = static_cast<short>(dep_status);
+  notice_finished_file(file);
+  DBF(dbg_verbose, _("Giving up on target file `%s'.\n"));
+  if (depth == 0 && keep_going_flag && !just_print_flag && !question_flag)
+    error(NILF, _("Target `%s' not remade because of errors."), file->name);
+  return dep_status;
+}
+
+// Marks the prerequisites newer than FILE and returns whether any normal one
+// changed while being updated.
+int compare_prerequisites(struct file *file, unsigned int depth, file_timestamp this_mtime, bool noexist,
+                          int *must_make_ptr) {
+  int deps_changed = 0;
+  for (dep *d = file->deps; d != nullptr; d = d->next) {
+    file_timestamp d_mtime = file_mtime(d->file);
+    check_renamed(d->file);
+    if (!d->ignore_mtime) {
+      if (d_mtime == mtime_nonexistent && !d->file->intermediate) *must_make_ptr = 1;
+      deps_changed |= d->changed;
+    }
+    d->changed |= noexist || d_mtime > this_mtime;
+    if (!noexist && ISDB(dbg_basic | dbg_verbose)) print_prereq_line(file, d, d_mtime, depth);
+  }
+  return deps_changed;
+}
+
+// The special cases that override the time comparison.
+int final_must_make(struct file *file, unsigned int depth, bool noexist, int deps_changed, int must_make) {
+  if (file->double_colon && file->deps == nullptr) {
+    must_make = 1;
+    DBF(dbg_basic, _("Target `%s' is double-colon and has no prerequisites.\n"));
+  } else if (!noexist && file->is_target && !deps_changed && file->cmds == nullptr && !always_make_flag) {
+    must_make = 0;
+    DBF(dbg_verbose, _("No recipe for `%s' and no prerequisites actually changed.\n"));
+  } else if (!must_make && file->cmds != nullptr && always_make_flag) {
+    must_make = 1;
+    DBF(dbg_verbose, _("Making `%s' due to always-make flag.\n"));
+  }
+  return must_make;
+}
+
+void keep_up_to_date(struct file *file, unsigned int depth) {
+  if (ISDB(dbg_verbose)) {
+    print_spaces(depth);
+    printf(_("No need to remake target `%s'"), file->name);
+    if (!streq(file->name, file->hname)) printf(_("; using VPATH name `%s'"), file->hname);
+    puts(".");
+    fflush(stdout);
+  }
+  notice_finished_file(file);
+  // Nothing to build: the name found by directory search is the file.
+  for (struct file *f = file; f != nullptr; f = f->prev) f->name = f->hname;
+}
+
+void print_remake_outcome(struct file *file, unsigned int depth) {
+  switch (file->update_status) {
+    case 2:
+      DBF(dbg_basic, _("Failed to remake target file `%s'.\n"));
+      break;
+    case 0:
+      DBF(dbg_basic, _("Successfully remade target file `%s'.\n"));
+      break;
+    case 1:
+      DBF(dbg_basic, _("Target file `%s' needs remade under -q.\n"));
+      break;
+    default:
+      break;
+  }
+}
+
+int remake_target(struct file *file, unsigned int depth) {
+  DBF(dbg_basic, _("Must remake target `%s'.\n"));
+  // It is built under its own name, not where directory search found it.
+  if (!streq(file->name, file->hname)) {
+    DB(dbg_basic, (_("  Ignoring VPATH name `%s'.\n"), file->hname));
+    file->ignore_vpath = 1;
+  }
+
+  remake_file(file);
+  if (file->command_state != cs_finished) {
+    DBF(dbg_verbose, _("Recipe of `%s' is being run.\n"));
+    return 0;
+  }
+  print_remake_outcome(file, depth);
+  file->updated = 1;
+  return file->update_status;
+}
+
+int update_file_1(struct file *file, unsigned int depth) {
+  DBF(dbg_verbose, _("Considering target file `%s'.\n"));
+  int status;
+  if (already_decided(file, depth, &status)) return status;
+
+  file->no_diag = file->dontcare;
+  ++depth;
+  start_updating(file);
+  // A vpath search may rename the record; updating is cleared on both.
+  struct file *ofile = file;
+
+  // Looking at the time first lets a vpath search rename the file before an
+  // implicit rule is chosen for its original name.
+  file_timestamp this_mtime = target_mtime(file, depth);
+  bool noexist = this_mtime == mtime_nonexistent;
   int must_make = noexist;
   find_recipe(file, depth, _("Using default recipe for `%s'.\n"));
 
@@ -287,85 +393,17 @@ int update_file_1(struct file *file, unsigned int depth) {
     DBF(dbg_verbose, _("The prerequisites of `%s' are being made.\n"));
     return 0;
   }
-
-  if (dep_status != 0) {
-    file->update_status = static_cast<short>(dep_status);
-    notice_finished_file(file);
-    --depth;
-    DBF(dbg_verbose, _("Giving up on target file `%s'.\n"));
-    if (depth == 0 && keep_going_flag && !just_print_flag && !question_flag)
-      error(NILF, _("Target `%s' not remade because of errors."), file->name);
-    return dep_status;
-  }
+  if (dep_status != 0) return give_up_on(file, depth - 1, dep_status);
 
   if (file->command_state == cs_deps_running) set_command_state(file, cs_not_started);
-
-  int deps_changed = 0;
-  for (dep *d = file->deps; d != nullptr; d = d->next) {
-    file_timestamp d_mtime = file_mtime(d->file);
-    check_renamed(d->file);
-    if (!d->ignore_mtime) {
-      if (d_mtime == mtime_nonexistent && !d->file->intermediate) must_make = 1;
-      deps_changed |= d->changed;
-    }
-    d->changed |= noexist || d_mtime > this_mtime;
-    if (!noexist && ISDB(dbg_basic | dbg_verbose)) print_prereq_line(file, d, d_mtime, depth);
-  }
-
+  int deps_changed = compare_prerequisites(file, depth, this_mtime, noexist, &must_make);
   --depth;
-  if (file->double_colon && file->deps == nullptr) {
-    must_make = 1;
-    DBF(dbg_basic, _("Target `%s' is double-colon and has no prerequisites.\n"));
-  } else if (!noexist && file->is_target && !deps_changed && file->cmds == nullptr && !always_make_flag) {
-    must_make = 0;
-    DBF(dbg_verbose, _("No recipe for `%s' and no prerequisites actually changed.\n"));
-  } else if (!must_make && file->cmds != nullptr && always_make_flag) {
-    must_make = 1;
-    DBF(dbg_verbose, _("Making `%s' due to always-make flag.\n"));
-  }
-
+  must_make = final_must_make(file, depth, noexist, deps_changed, must_make);
   if (!must_make) {
-    if (ISDB(dbg_verbose)) {
-      print_spaces(depth);
-      printf(_("No need to remake target `%s'"), file->name);
-      if (!streq(file->name, file->hname)) printf(_("; using VPATH name `%s'"), file->hname);
-      puts(".");
-      fflush(stdout);
-    }
-    notice_finished_file(file);
-    // Nothing to build: the name found by directory search is the file.
-    for (struct file *f = file; f != nullptr; f = f->prev) f->name = f->hname;
+    keep_up_to_date(file, depth);
     return 0;
   }
-
-  DBF(dbg_basic, _("Must remake target `%s'.\n"));
-  // It is built under its own name, not where directory search found it.
-  if (!streq(file->name, file->hname)) {
-    DB(dbg_basic, (_("  Ignoring VPATH name `%s'.\n"), file->hname));
-    file->ignore_vpath = 1;
-  }
-
-  remake_file(file);
-  if (file->command_state != cs_finished) {
-    DBF(dbg_verbose, _("Recipe of `%s' is being run.\n"));
-    return 0;
-  }
-
-  switch (file->update_status) {
-    case 2:
-      DBF(dbg_basic, _("Failed to remake target file `%s'.\n"));
-      break;
-    case 0:
-      DBF(dbg_basic, _("Successfully remade target file `%s'.\n"));
-      break;
-    case 1:
-      DBF(dbg_basic, _("Target file `%s' needs remade under -q.\n"));
-      break;
-    default:
-      break;
-  }
-  file->updated = 1;
-  return file->update_status;
+  return remake_target(file, depth);
 }
 
 // An intermediate prerequisite is looked through: what counts is whether
