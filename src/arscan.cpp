@@ -100,6 +100,12 @@ long ar_scan(const char *archive, ar_member_func_t function, const void *arg) {
   char buf[sarmag];
   if (read_fully(desc.get(), buf, sarmag) != sarmag || memcmp(buf, armag, sarmag) != 0)
     return -2;
+  // Sizes in a damaged header may be far beyond the file; nothing longer
+  // than the file is ever read into memory.
+  struct stat st;
+  if (fstat(desc.get(), &st) != 0)
+    return -2;
+  const long archive_size = static_cast<long>(st.st_size);
 
   // Names after the first long name are known to be whole.
   bool long_name = false;
@@ -142,8 +148,8 @@ long ar_scan(const char *archive, ar_member_func_t function, const void *arg) {
       name = &namemap[off];
       long_name = true;
     } else if (namebuf[0] == '#' && namebuf[1] == '1' && namebuf[2] == '/') {
-      const int namesize = atoi(namebuf + 3);
-      if (namesize < 0)
+      const long namesize = strtol(namebuf + 3, nullptr, 10);
+      if (namesize < 0 || namesize > archive_size)
         return -2;
       longbuf.assign(namesize, '\0');
       if (read_fully(desc.get(), longbuf.data(), namesize) != namesize)
@@ -160,6 +166,8 @@ long ar_scan(const char *archive, ar_member_func_t function, const void *arg) {
 
     if (is_namemap) {
       // Entries end with a newline, optionally after a "/"; make them strings.
+      if (eltsize > archive_size)
+        return -2;
       namemap.assign(eltsize + 1, '\0');
       if (lseek(desc.get(), member_offset + sizeof hdr, SEEK_SET) < 0 ||
           read_fully(desc.get(), namemap.data(), eltsize) != eltsize)

@@ -18,3 +18,21 @@ all: ; @echo not reached
 ### stderr
 Makefile:1: *** Malformed target-specific variable definition.  Stop.
 ### status: 2
+### case: a damaged archive whose name sizes exceed the file is read as no archive, without a huge buffer
+### file: lib.a
+!<arch>
+//                                              9999999999`
+a.o/
+### file: lib2.a
+!<arch>
+#1/9999999999999                                2         `
+a.o/
+### file: Makefile
+$(info [$(wildcard lib.a(*.o) lib2.a(*))])
+all: lib.a(a.o) lib2.a(a.o) ; @echo $?
+### run: make
+### stdout
+[lib.a(*.o) lib2.a(*)]
+### stderr
+make: *** No rule to make target `lib.a(a.o)', needed by `all'.  Stop.
+### status: 2
