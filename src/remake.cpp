@@ -731,10 +731,109 @@ void check_clock_skew(const struct file *file, file_timestamp mtime) {
   clock_skew_detected = 1;
 }
 
+// The command line's -t, -q and -n, which remaking makefiles suspends for
+// the makefiles not named as goals.
+struct run_modes {
+  int touch, question, just_print;
+  void restore() const {
+    touch_flag = touch;
+    question_flag = question;
+    just_print_flag = just_print;
+  }
+};
+
+void set_modes_for(const struct file *file, const run_modes &modes) {
+  if (!rebuilding_makefiles) return;
+  // Makefiles not named as goals are really remade even under -t/-q/-n.
+  if (file->cmd_target)
+    modes.restore();
+  else
+    touch_flag = question_flag = just_print_flag = 0;
+}
+
+// Folds the result X of updating FILE for goal G into *statusp; returns
+// whether the pass over the goals stops here.
+int note_goal_outcome(struct file *&file, const dep *g, int x, int *statusp) {
+  int stop = 0;
+  if ((x != 0 || file->updated) && *statusp < 1) {
+    if (file->update_status != 0) {
+      *statusp = file->update_status;
+      stop = question_flag && !keep_going_flag && !rebuilding_makefiles;
+    } else {
+      file_timestamp mtime = file_mtime_1(file, !rebuilding_makefiles);
+      check_renamed(file);
+      if (file->updated && g->changed && mtime != file->mtime_before_update) {
+        // A makefile only printed or examined must not cause a restart.
+        if (!rebuilding_makefiles || (!just_print_flag && !question_flag)) *statusp = 0;
+        if (rebuilding_makefiles && file->dontcare) stop = 1;
+      }
+    }
+  }
+  return stop;
+}
+
+// Updates each entry of goal G's double-colon chain; returns whether to stop.
+int update_goal(dep *g, const run_modes &modes, int *statusp, bool *any_not_updated) {
+  int stop = 0;
+  struct file *file = g->file->double_colon ? g->file->double_colon : g->file;
+  for (; file != nullptr; file = file->prev) {
+    file->dontcare = g->dontcare;
+    check_renamed(file);
+    set_modes_for(file, modes);
+
+    unsigned int ocommands_started = commands_started;
+    int x = update_file(file, rebuilding_makefiles ? 1 : 0);
+    check_renamed(file);
+    if (commands_started > ocommands_started) g->changed = 1;
+
+    stop = note_goal_outcome(file, g, x, statusp);
+    if (!file->updated) *any_not_updated = true;
+    file->dontcare = 0;
+    if (stop) break;
+  }
+  return stop;
+}
+
+void report_goal_done(const dep *g) {
+  struct file *file = g->file;
+  check_renamed(file);
+  if (!rebuilding_makefiles && file->update_status == 0 && !g->changed && !silent_flag && !question_flag)
+    message(1, (file->phony || file->cmds == nullptr) ? _("Nothing to be done for `%s'.")
+                                                       : _("`%s' is up to date."),
+            file->name);
+}
+
+// One pass over the goals, dropping those that are done; returns whether it
+// reached the end of the list.
+bool goal_pass(dep **goalsp, const run_modes &modes, int *statusp) {
+  dep *lastgoal = nullptr;
+  dep *g = *goalsp;
+  while (g != nullptr) {
+    bool any_not_updated = false;
+    int stop = update_goal(g, modes, statusp, &any_not_updated);
+    if (!stop && any_not_updated) {
+      lastgoal = g;
+      g = g->next;
+      continue;
+    }
+
+    report_goal_done(g);
+    dep *next = g->next;
+    if (lastgoal == nullptr)
+      *goalsp = next;
+    else
+      lastgoal->next = next;
+    free_dep(g);
+    g = next;
+    if (stop) break;
+  }
+  return g == nullptr;
+}
+
 }  // namespace
 
 int update_goal_chain(dep *goals_in) {
-  const int t = touch_flag, q = question_flag, n = just_print_flag;
+  const run_modes modes{touch_flag, question_flag, just_print_flag};
   int status = -1;
 
   dep *goals = copy_dep_chain(goals_in);
@@ -744,86 +843,12 @@ int update_goal_chain(dep *goals_in) {
   while (goals != nullptr) {
     start_waiting_jobs();
     reap_children(1, 0);
-
-    dep *lastgoal = nullptr;
-    dep *g = goals;
-    while (g != nullptr) {
-      int stop = 0;
-      bool any_not_updated = false;
-      struct file *file = g->file->double_colon ? g->file->double_colon : g->file;
-      for (; file != nullptr; file = file->prev) {
-        file->dontcare = g->dontcare;
-        check_renamed(file);
-        if (rebuilding_makefiles) {
-          // Makefiles not named as goals are really remade even under -t/-q/-n.
-          if (file->cmd_target) {
-            touch_flag = t;
-            question_flag = q;
-            just_print_flag = n;
-          } else {
-            touch_flag = question_flag = just_print_flag = 0;
-          }
-        }
-
-        unsigned int ocommands_started = commands_started;
-        int x = update_file(file, rebuilding_makefiles ? 1 : 0);
-        check_renamed(file);
-        if (commands_started > ocommands_started) g->changed = 1;
-
-        stop = 0;
-        if ((x != 0 || file->updated) && status < 1) {
-          if (file->update_status != 0) {
-            status = file->update_status;
-            stop = question_flag && !keep_going_flag && !rebuilding_makefiles;
-          } else {
-            file_timestamp mtime = file_mtime_1(file, !rebuilding_makefiles);
-            check_renamed(file);
-            if (file->updated && g->changed && mtime != file->mtime_before_update) {
-              // A makefile only printed or examined must not cause a restart.
-              if (!rebuilding_makefiles || (!just_print_flag && !question_flag)) status = 0;
-              if (rebuilding_makefiles && file->dontcare) stop = 1;
-            }
-          }
-        }
-
-        if (!file->updated) any_not_updated = true;
-        file->dontcare = 0;
-        if (stop) break;
-      }
-
-      if (stop || !any_not_updated) {
-        file = g->file;
-        check_renamed(file);
-        if (!rebuilding_makefiles && file->update_status == 0 && !g->changed && !silent_flag &&
-            !question_flag)
-          message(1, (file->phony || file->cmds == nullptr) ? _("Nothing to be done for `%s'.")
-                                                             : _("`%s' is up to date."),
-                  file->name);
-
-        dep *next = g->next;
-        if (lastgoal == nullptr)
-          goals = next;
-        else
-          lastgoal->next = next;
-        free_dep(g);
-        g = next;
-        if (stop) break;
-      } else {
-        lastgoal = g;
-        g = g->next;
-      }
-    }
-
     // Every remaining goal was visited: the next pass starts afresh. (When a
     // stop came at the last goal, the kept goals were visited too.)
-    if (g == nullptr) considered = !considered;
+    if (goal_pass(&goals, modes, &status)) considered = !considered;
   }
 
-  if (rebuilding_makefiles) {
-    touch_flag = t;
-    question_flag = q;
-    just_print_flag = n;
-  }
+  if (rebuilding_makefiles) modes.restore();
   return status;
 }
 
