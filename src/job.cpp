@@ -600,6 +600,90 @@ pid_t wait_for_child(int block, int *status) {
   return pid;
 }
 
+void print_live_children() {
+  for (child *c = children; c != nullptr; c = c->next)
+    DB(dbg_jobs, (_("Live child %p (%s) PID %s %s\n"), static_cast<void *>(c), c->file->name, pid2str(c->pid), ""));
+}
+
+// The process is about to die by its signal; the records only need to stop
+// counting as running.
+void forget_children() {
+  block_sigs();
+  children = nullptr;
+  job_slots_used = 0;
+  unblock_sigs();
+}
+
+// How a waited-for process ended.
+struct child_exit {
+  int exit_code;
+  int exit_sig;
+  int coredump;
+  explicit child_exit(int status)
+      : exit_code(WIFEXITED(status) ? WEXITSTATUS(status) : 0),
+        exit_sig(WIFSIGNALED(status) ? WTERMSIG(status) : 0),
+        coredump(WIFSIGNALED(status) ? WCOREDUMP(status) != 0 : 0) {}
+};
+
+child *find_child(pid_t pid, child **lastcp) {
+  child *c = children;
+  while (c != nullptr && c->pid != pid) {
+    *lastcp = c;
+    c = c->next;
+  }
+  return c;
+}
+
+// Records the end of C's current command line and starts its next one.
+// Returns false while C's recipe goes on running; clears *child_failedp
+// when the failure is ignored.
+bool settle_child(child *c, const child_exit &ex, int *child_failedp) {
+  file *f = c->file;
+  // Set when the recipe ended inside start_job_command, which has then
+  // reported the outcome itself; a second report would touch or count
+  // the target twice.
+  bool noticed = false;
+  if (*child_failedp && !c->noerror && !ignore_errors_flag) {
+    if (!c->dontcare) child_error(f->name, ex.exit_code, ex.exit_sig, ex.coredump, 0);
+    f->update_status = 2;
+    if (ex.exit_sig != 0 || delete_on_error_target()) delete_child_targets(c);
+  } else {
+    if (*child_failedp) {
+      child_error(f->name, ex.exit_code, ex.exit_sig, ex.coredump, 1);
+      *child_failedp = 0;
+    }
+    if (job_next_command(c)) {
+      if (handling_fatal_signal) {
+        f->update_status = 2;
+      } else {
+        c->remote = start_remote_job_p(0);
+        start_job_command(c);
+        unblock_sigs();
+        if (f->command_state == cs_running) return false;
+        noticed = true;
+      }
+      if (f->update_status != 0) delete_child_targets(c);
+    } else {
+      f->update_status = 0;
+    }
+  }
+
+  if (!handling_fatal_signal && !noticed) notice_finished_file(f);
+  return true;
+}
+
+void unlink_child(child *c, child *lastc) {
+  DB(dbg_jobs, (_("Removing child %p PID %s%s from chain.\n"), static_cast<void *>(c), pid2str(c->pid), ""));
+  block_sigs();
+  if (job_slots_used > 0) --job_slots_used;
+  if (lastc == nullptr)
+    children = c->next;
+  else
+    lastc->next = c->next;
+  free_child(c);
+  unblock_sigs();
+}
+
 }  // namespace
 
 void reap_children(int block, int err) {
@@ -611,90 +695,34 @@ void reap_children(int block, int err) {
       if (!printed) error(NILF, _("*** Waiting for unfinished jobs...."));
       printed = 1;
     }
-
-    if (ISDB(dbg_jobs))
-      for (child *c = children; c != nullptr; c = c->next)
-        DB(dbg_jobs, (_("Live child %p (%s) PID %s %s\n"), static_cast<void *>(c), c->file->name, pid2str(c->pid),
-                      ""));
+    if (ISDB(dbg_jobs)) print_live_children();
 
     int status = 0;
     pid_t pid = wait_for_child(block, &status);
     if (pid == 0) break;
     if (pid < 0) {
-      // The process is about to die by its signal; the records only need
-      // to stop counting as running.
-      block_sigs();
-      children = nullptr;
-      job_slots_used = 0;
-      unblock_sigs();
+      forget_children();
       break;
     }
 
-    int exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-    int exit_sig = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    int coredump = WIFSIGNALED(status) ? WCOREDUMP(status) != 0 : 0;
+    const child_exit ex(status);
     if (job_counter > 0) --job_counter;
-
     if (shell_function_pid != 0 && pid == shell_function_pid) {
-      shell_function_completed = WIFEXITED(status) && exit_code == 127 ? -1 : 1;
+      shell_function_completed = WIFEXITED(status) && ex.exit_code == 127 ? -1 : 1;
       return;
     }
 
-    int child_failed = exit_sig != 0 || exit_code != 0;
-
-    child *lastc = nullptr, *c = children;
-    while (c != nullptr && c->pid != pid) {
-      lastc = c;
-      c = c->next;
-    }
+    int child_failed = ex.exit_sig != 0 || ex.exit_code != 0;
+    child *lastc = nullptr;
+    child *c = find_child(pid, &lastc);
     if (c == nullptr) continue;
 
     DB(dbg_jobs, (child_failed ? _("Reaping losing child %p PID %s %s\n") : _("Reaping winning child %p PID %s %s\n"),
                   static_cast<void *>(c), pid2str(c->pid), ""));
     if (c->good_stdin) good_stdin_used = 0;
     int dontcare = c->dontcare;
-    file *f = c->file;
-
-    // Set when the recipe ended inside start_job_command, which has then
-    // reported the outcome itself; a second report would touch or count
-    // the target twice.
-    bool noticed = false;
-    if (child_failed && !c->noerror && !ignore_errors_flag) {
-      if (!dontcare) child_error(f->name, exit_code, exit_sig, coredump, 0);
-      f->update_status = 2;
-      if (exit_sig != 0 || delete_on_error_target()) delete_child_targets(c);
-    } else {
-      if (child_failed) {
-        child_error(f->name, exit_code, exit_sig, coredump, 1);
-        child_failed = 0;
-      }
-      if (job_next_command(c)) {
-        if (handling_fatal_signal) {
-          f->update_status = 2;
-        } else {
-          c->remote = start_remote_job_p(0);
-          start_job_command(c);
-          unblock_sigs();
-          if (f->command_state == cs_running) continue;
-          noticed = true;
-        }
-        if (f->update_status != 0) delete_child_targets(c);
-      } else {
-        f->update_status = 0;
-      }
-    }
-
-    if (!handling_fatal_signal && !noticed) notice_finished_file(f);
-    DB(dbg_jobs, (_("Removing child %p PID %s%s from chain.\n"), static_cast<void *>(c), pid2str(c->pid), ""));
-
-    block_sigs();
-    if (job_slots_used > 0) --job_slots_used;
-    if (lastc == nullptr)
-      children = c->next;
-    else
-      lastc->next = c->next;
-    free_child(c);
-    unblock_sigs();
+    if (!settle_child(c, ex, &child_failed)) continue;
+    unlink_child(c, lastc);
 
     if (!err && child_failed && !dontcare && !keep_going_flag && !handling_fatal_signal) die(2);
 
