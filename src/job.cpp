@@ -344,23 +344,74 @@ bool is_null_command(char **argv) {
          (strcmp(argv[1], "-c") == 0 || strcmp(argv[1], "-ec") == 0) && strcmp(argv[2], ":") == 0;
 }
 
-command_outcome start_one_command(child *c) {
-  file *f = c->file;
-  unsigned int line = c->command_line - 1;
-  int flags = f->command_flags | f->cmds->lines_flags[line];
-  c->noerror = (flags & line_noerror) != 0;
-
-  char *p = c->command_ptr;
+// Takes the @, + and - prefixes off the command text at P into *flagsp and
+// C's noerror; returns where the command itself starts.
+char *strip_command_prefixes(child *c, char *p, int *flagsp) {
   for (;; ++p) {
     if (*p == '@')
-      flags |= line_silent;
+      *flagsp |= line_silent;
     else if (*p == '+')
-      flags |= line_recurse;
+      *flagsp |= line_recurse;
     else if (*p == '-')
       c->noerror = 1;
     else if (!ISBLANK(*p))
       break;
   }
+  return p;
+}
+
+void echo_command(const char *p, int flags) {
+  if (just_print_flag || !((flags & line_silent) || silent_flag))
+    message(0, "%s", p);
+  else
+    message(0, nullptr);
+}
+
+void prepare_child(child *c) {
+  fflush(stdout);
+  fflush(stderr);
+  if (bad_stdin == -1) {
+    int pd[2];
+    if (pipe(pd) == 0) {
+      close(pd[1]);
+      bad_stdin = pd[0];
+      fcntl(bad_stdin, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  c->good_stdin = !good_stdin_used;
+  if (c->good_stdin) good_stdin_used = 1;
+  c->deleted = 0;
+  if (c->environment == nullptr) c->environment = target_environment(c->file);
+}
+
+// Starts the process for ARGV, which is freed either way.
+command_outcome fork_command(child *c, char **argv, int flags) {
+  file *f = c->file;
+  block_sigs();
+  c->remote = 0;
+  pid_t pid = fork();
+  if (pid == 0) run_in_child(argv, flags, c->good_stdin, c->environment);
+  if (pid < 0) {
+    unblock_sigs();
+    perror_with_name("vfork", "");
+    free_argv(argv);
+    f->update_status = 2;
+    notice_finished_file(f);
+    return command_outcome::finished;
+  }
+  c->pid = pid;
+  ++job_counter;
+  set_command_state(f, cs_running);
+  free_argv(argv);
+  return command_outcome::started;
+}
+
+command_outcome start_one_command(child *c) {
+  file *f = c->file;
+  unsigned int line = c->command_line - 1;
+  int flags = f->command_flags | f->cmds->lines_flags[line];
+  c->noerror = (flags & line_noerror) != 0;
+  char *p = strip_command_prefixes(c, c->command_ptr, &flags);
   f->cmds->lines_flags[line] |= char(flags & line_recurse);
 
   char *end = nullptr;
@@ -384,49 +435,15 @@ command_outcome start_one_command(child *c) {
   }
   if (argv == nullptr) return command_outcome::skipped;
 
-  if (just_print_flag || !((flags & line_silent) || silent_flag))
-    message(0, "%s", p);
-  else
-    message(0, nullptr);
+  echo_command(p, flags);
   ++commands_started;
-
   if (is_null_command(argv) || (just_print_flag && !(flags & line_recurse))) {
     free_argv(argv);
     return command_outcome::skipped;
   }
 
-  fflush(stdout);
-  fflush(stderr);
-  if (bad_stdin == -1) {
-    int pd[2];
-    if (pipe(pd) == 0) {
-      close(pd[1]);
-      bad_stdin = pd[0];
-      fcntl(bad_stdin, F_SETFD, FD_CLOEXEC);
-    }
-  }
-  c->good_stdin = !good_stdin_used;
-  if (c->good_stdin) good_stdin_used = 1;
-  c->deleted = 0;
-  if (c->environment == nullptr) c->environment = target_environment(f);
-
-  block_sigs();
-  c->remote = 0;
-  pid_t pid = fork();
-  if (pid == 0) run_in_child(argv, flags, c->good_stdin, c->environment);
-  if (pid < 0) {
-    unblock_sigs();
-    perror_with_name("vfork", "");
-    free_argv(argv);
-    f->update_status = 2;
-    notice_finished_file(f);
-    return command_outcome::finished;
-  }
-  c->pid = pid;
-  ++job_counter;
-  set_command_state(f, cs_running);
-  free_argv(argv);
-  return command_outcome::started;
+  prepare_child(c);
+  return fork_command(c, argv, flags);
 }
 
 // Returns with the fatal signals blocked when a process was started.
