@@ -79,85 +79,73 @@ unsigned long dep_hash_1(const void *key) { return str_hash_1(dep_key(key)); }
 unsigned long dep_hash_2(const void *key) { return str_hash_2(dep_key(key)); }
 int dep_hash_cmp(const void *x, const void *y) { return strcmp(dep_key(x), dep_key(y)); }
 
-void set_file_variables(file *f) {
-  static value_buffer plus_value, qmark_value, bar_value;
+namespace {
 
-  const char *at = f->name;
-  const char *percent = "";
-  char *archive_part = nullptr;
-  if (ar_name(f->name)) {
-    const char *open = strchr(f->name, '(');
-    archive_part = xstrndup(f->name, unsigned(open - f->name));
-    at = archive_part;
-    std::string_view member = member_or_name(f->name);
-    percent = strcache_add_len(member.data(), unsigned(member.size()));
-  }
+// $@ and $% of F. For archive(member) $@ is a copy of the archive part,
+// left in *archive_part for the caller to free.
+const char *target_names(const file *f, char **archive_part, const char **percent) {
+  if (!ar_name(f->name)) return f->name;
+  const char *open = strchr(f->name, '(');
+  *archive_part = xstrndup(f->name, unsigned(open - f->name));
+  std::string_view member = member_or_name(f->name);
+  *percent = strcache_add_len(member.data(), unsigned(member.size()));
+  return *archive_part;
+}
 
-  if (f->stem == nullptr) {
-    if (ar_name(f->name)) {
-      std::string_view member = member_or_name(f->name);
-      char *copy = xstrndup(member.data(), unsigned(member.size()));
-      f->stem = suffix_stem(copy);
-      free(copy);
-    } else {
-      f->stem = suffix_stem(f->name);
-    }
-  }
+const char *default_stem(const file *f) {
+  if (!ar_name(f->name)) return suffix_stem(f->name);
+  std::string_view member = member_or_name(f->name);
+  char *copy = xstrndup(member.data(), unsigned(member.size()));
+  const char *stem = suffix_stem(copy);
+  free(copy);
+  return stem;
+}
 
-  const char *less = "";
-  if (f->cmds != nullptr && default_file != nullptr && f->cmds == default_file->cmds) {
-    less = at;
-  } else {
-    for (dep *d = f->deps; d != nullptr; d = d->next)
-      if (!d->ignore_mtime) {
-        if (!d->need_2nd_expansion) less = dep_name(d);
-        break;
-      }
-  }
+// $<: the first normal prerequisite, or the target itself under .DEFAULT.
+const char *first_prerequisite(const file *f, const char *at) {
+  if (f->cmds != nullptr && default_file != nullptr && f->cmds == default_file->cmds) return at;
+  for (dep *d = f->deps; d != nullptr; d = d->next)
+    if (!d->ignore_mtime) return d->need_2nd_expansion ? "" : dep_name(d);
+  return "";
+}
 
-  define_variable_for_file("<", 1, less, o_automatic, 0, f);
-  define_variable_for_file("*", 1, f->stem, o_automatic, 0, f);
-  define_variable_for_file("@", 1, at, o_automatic, 0, f);
-  define_variable_for_file("%", 1, percent, o_automatic, 0, f);
-
-  // Every value fits in the total of the names plus one separator each.
-  unsigned int total = 1, nlinks = 0;
+// Every value fits in the total of the names plus one separator each.
+unsigned int list_size(const file *f, unsigned int *nlinks) {
+  unsigned int total = 1;
   for (dep *d = f->deps; d != nullptr; d = d->next)
     if (!d->need_2nd_expansion) {
       total += unsigned(member_or_name(dep_name(d)).size()) + 1;
-      ++nlinks;
+      ++*nlinks;
     }
+  return total;
+}
 
-  char *plus = plus_value.reserve(total);
+void fill_plus(const file *f, char *plus) {
   char *p = plus;
   for (dep *d = f->deps; d != nullptr; d = d->next)
     if (!d->ignore_mtime && !d->need_2nd_expansion) p = append_word(p, member_or_name(dep_name(d)));
   finish_words(plus, p);
-  define_variable_for_file("+", 1, plus, o_automatic, 0, f);
+}
 
-  // The first link of each name stands for all; a name given both as
-  // order-only and as normal counts as normal.
-  // Sized by the links it will hold, not a fixed 1024 slots: this runs for
-  // every recipe, and most targets have a handful of prerequisites.
-  hash_table dep_hash;
-  hash_init(&dep_hash, nlinks, dep_hash_1, dep_hash_2, dep_hash_cmp);
+// The first link of each name stands for all; a name given both as
+// order-only and as normal counts as normal.
+void merge_duplicates(hash_table *dep_hash, const file *f) {
   for (dep *d = f->deps; d != nullptr; d = d->next) {
     if (d->need_2nd_expansion) continue;
-    void **slot = hash_find_slot(&dep_hash, d);
+    void **slot = hash_find_slot(dep_hash, d);
     if (HASH_VACANT(*slot)) {
-      hash_insert_at(&dep_hash, d, slot);
+      hash_insert_at(dep_hash, d, slot);
     } else {
       dep *first = static_cast<dep *>(*slot);
       if (first->ignore_mtime != d->ignore_mtime) first->ignore_mtime = d->ignore_mtime = 0;
     }
   }
+}
 
-  char *caret = plus_value.reserve(total);
-  char *qmark = qmark_value.reserve(total);
-  char *bar = bar_value.reserve(total);
+void fill_unique_lists(const file *f, hash_table *dep_hash, char *caret, char *qmark, char *bar) {
   char *cp = caret, *qp = qmark, *bp = bar;
   for (dep *d = f->deps; d != nullptr; d = d->next) {
-    if (d->need_2nd_expansion || hash_find_item(&dep_hash, d) != d) continue;
+    if (d->need_2nd_expansion || hash_find_item(dep_hash, d) != d) continue;
     std::string_view word = member_or_name(dep_name(d));
     if (d->ignore_mtime) {
       bp = append_word(bp, word);
@@ -169,6 +157,40 @@ void set_file_variables(file *f) {
   finish_words(caret, cp);
   finish_words(qmark, qp);
   finish_words(bar, bp);
+}
+
+}  // namespace
+
+void set_file_variables(file *f) {
+  static value_buffer plus_value, qmark_value, bar_value;
+
+  const char *percent = "";
+  char *archive_part = nullptr;
+  const char *at = target_names(f, &archive_part, &percent);
+  if (f->stem == nullptr) f->stem = default_stem(f);
+  const char *less = first_prerequisite(f, at);
+
+  define_variable_for_file("<", 1, less, o_automatic, 0, f);
+  define_variable_for_file("*", 1, f->stem, o_automatic, 0, f);
+  define_variable_for_file("@", 1, at, o_automatic, 0, f);
+  define_variable_for_file("%", 1, percent, o_automatic, 0, f);
+
+  unsigned int nlinks = 0;
+  unsigned int total = list_size(f, &nlinks);
+  char *plus = plus_value.reserve(total);
+  fill_plus(f, plus);
+  define_variable_for_file("+", 1, plus, o_automatic, 0, f);
+
+  // Sized by the links it will hold, not a fixed 1024 slots: this runs for
+  // every recipe, and most targets have a handful of prerequisites.
+  hash_table dep_hash;
+  hash_init(&dep_hash, nlinks, dep_hash_1, dep_hash_2, dep_hash_cmp);
+  merge_duplicates(&dep_hash, f);
+
+  char *caret = plus_value.reserve(total);
+  char *qmark = qmark_value.reserve(total);
+  char *bar = bar_value.reserve(total);
+  fill_unique_lists(f, &dep_hash, caret, qmark, bar);
   hash_free(&dep_hash, 0);
 
   define_variable_for_file("^", 1, caret, o_automatic, 0, f);
