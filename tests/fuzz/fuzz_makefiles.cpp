@@ -419,7 +419,23 @@ struct Slot {
   pid_t pid = 0;
   double deadline = 0;
   bool killed = false;
+  bool restart_loop = false;
 };
+
+// A makefile whose rule claims to remake it without changing it makes the
+// program restart itself for ever; that is the makefile's own loop. The
+// restarted process keeps its pid and shows the count in its environment.
+bool restarting(pid_t pid) {
+  std::string env = read_file("/proc/" + std::to_string(pid) + "/environ");
+  size_t at = env.find(std::string("\0MAKE_RESTARTS=", 15));
+  return at != std::string::npos && atol(env.c_str() + at + 15) > 2;
+}
+
+void kill_slot(Slot &s) {
+  s.restart_loop = restarting(s.pid);
+  kill(-s.pid, SIGKILL);
+  s.killed = true;
+}
 
 void prepare(const Slot &slot, const Input &in) {
   remove_tree(slot.dir);
@@ -488,6 +504,7 @@ void start(Slot &slot, const Input &in, int timeout) {
   slot.pid = pid;
   slot.deadline = now() + timeout;
   slot.killed = false;
+  slot.restart_loop = false;
 }
 
 // The fault's identity: the sanitizer's headline and the first frame in
@@ -555,6 +572,8 @@ Outcome collect(const Slot &slot, int wstatus) {
       o.kind = Kind::hang;  // runaway growth: judged like a hang
     o.key = o.kind == Kind::stack_overflow ? recursion_key(log) : fault_key(log);
     o.report = log;
+  } else if (slot.killed && slot.restart_loop) {
+    o.status = -1000;  // counted apart, not a finding
   } else if (slot.killed) {
     o.kind = Kind::hang;
     o.key = "timeout";
@@ -576,10 +595,7 @@ Outcome run_one(Slot &slot, const Input &in, int timeout) {
   for (;;) {
     pid_t r = waitpid(slot.pid, &ws, WNOHANG);
     if (r == slot.pid) break;
-    if (now() > slot.deadline && !slot.killed) {
-      kill(-slot.pid, SIGKILL);
-      slot.killed = true;
-    }
+    if (now() > slot.deadline && !slot.killed) kill_slot(slot);
     usleep(2000);
   }
   kill(-slot.pid, SIGKILL);  // stray children of the run
@@ -729,10 +745,7 @@ int fuzz(const std::vector<Input> &seeds) {
       if (s.pid == 0) continue;
       int ws = 0;
       if (waitpid(s.pid, &ws, WNOHANG) != s.pid) {
-        if (now() > s.deadline && !s.killed) {
-          kill(-s.pid, SIGKILL);
-          s.killed = true;
-        }
+        if (now() > s.deadline && !s.killed) kill_slot(s);
         continue;
       }
       any = true;
@@ -767,7 +780,7 @@ int fuzz(const std::vector<Input> &seeds) {
   }
   std::cout << "\n" << done << " runs, " << seen.size() << " distinct findings\n";
   for (auto &[k, r] : seen) std::cout << "  run " << r << ": " << k << "\n";
-  std::cout << "exit statuses:";
+  std::cout << "exit statuses (-1000: endless restart):";
   for (auto &[st, n] : statuses) std::cout << " " << st << "x" << n;
   std::cout << "\n";
   return seen.empty() ? 0 : 1;
