@@ -90,6 +90,72 @@ int open_retry(const char *name, int flags) {
   return fd;
 }
 
+// What the scan carries from one member to the next.
+struct scan_state {
+  scan_state(int fd_in, long size) : fd(fd_in), archive_size(size) {}
+  int fd;
+  long archive_size;
+  // Names after the first long name are known to be whole.
+  bool long_name = false;
+  std::vector<char> namemap;
+  std::string longbuf;
+};
+
+// The header's name without its padding and closing "/", into NAMEBUF of
+// one more byte than the field; tells whether it is the long-name table.
+bool header_name(const ar_hdr &hdr, char *namebuf) {
+  memcpy(namebuf, hdr.ar_name, sizeof hdr.ar_name);
+  int len = sizeof hdr.ar_name;
+  while (len > 0 && namebuf[len - 1] == ' ')
+    --len;
+  namebuf[len] = '\0';
+
+  const bool is_namemap = strcmp(namebuf, "//") == 0 || strcmp(namebuf, "ARFILENAMES/") == 0;
+  if (len > 0 && namebuf[len - 1] == '/')
+    namebuf[--len] = '\0';
+  return is_namemap;
+}
+
+// Points *namep at the member's full name when it lives in the long-name
+// table or right after the header; false for a damaged archive.
+bool long_member_name(scan_state &s, const char *namebuf, bool is_namemap, const char **namep) {
+  if (!is_namemap && (namebuf[0] == ' ' || namebuf[0] == '/') && !s.namemap.empty()) {
+    const long off = atol(namebuf + 1);
+    // An offset outside the table can only come from a damaged archive.
+    if (off < 0 || static_cast<size_t>(off) >= s.namemap.size())
+      return false;
+    *namep = &s.namemap[off];
+    s.long_name = true;
+  } else if (namebuf[0] == '#' && namebuf[1] == '1' && namebuf[2] == '/') {
+    const long namesize = strtol(namebuf + 3, nullptr, 10);
+    if (namesize < 0 || namesize > s.archive_size)
+      return false;
+    s.longbuf.assign(namesize, '\0');
+    if (read_fully(s.fd, s.longbuf.data(), namesize) != namesize)
+      return false;
+    *namep = s.longbuf.c_str();
+    s.long_name = true;
+  }
+  return true;
+}
+
+bool read_namemap(scan_state &s, long data_offset, long eltsize) {
+  // Entries end with a newline, optionally after a "/"; make them strings.
+  if (eltsize > s.archive_size)
+    return false;
+  s.namemap.assign(eltsize + 1, '\0');
+  if (lseek(s.fd, data_offset, SEEK_SET) < 0 || read_fully(s.fd, s.namemap.data(), eltsize) != eltsize)
+    return false;
+  for (long i = 0; i < eltsize; ++i) {
+    if (s.namemap[i] == '\n') {
+      s.namemap[i] = '\0';
+      if (i > 0 && s.namemap[i - 1] == '/')
+        s.namemap[i - 1] = '\0';
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 long ar_scan(const char *archive, ar_member_func_t function, const void *arg) {
@@ -105,12 +171,7 @@ long ar_scan(const char *archive, ar_member_func_t function, const void *arg) {
   struct stat st;
   if (fstat(desc.get(), &st) != 0)
     return -2;
-  const long archive_size = static_cast<long>(st.st_size);
-
-  // Names after the first long name are known to be whole.
-  bool long_name = false;
-  std::vector<char> namemap;
-  std::string longbuf;
+  scan_state s(desc.get(), static_cast<long>(st.st_size));
   long member_offset = sarmag;
 
   for (;;) {
@@ -125,61 +186,21 @@ long ar_scan(const char *archive, ar_member_func_t function, const void *arg) {
       return -2;
 
     char namebuf[sizeof hdr.ar_name + 1];
-    memcpy(namebuf, hdr.ar_name, sizeof hdr.ar_name);
-    int len = sizeof hdr.ar_name;
-    while (len > 0 && namebuf[len - 1] == ' ')
-      --len;
-    namebuf[len] = '\0';
-
-    const bool is_namemap = strcmp(namebuf, "//") == 0 || strcmp(namebuf, "ARFILENAMES/") == 0;
-    if (len > 0 && namebuf[len - 1] == '/')
-      namebuf[--len] = '\0';
-
+    const bool is_namemap = header_name(hdr, namebuf);
     const long eltsize = field_number(hdr.ar_size, 10);
     if (eltsize < 0)
       return -2;
-
     const char *name = namebuf;
-    if (!is_namemap && (namebuf[0] == ' ' || namebuf[0] == '/') && !namemap.empty()) {
-      const long off = atol(namebuf + 1);
-      // An offset outside the table can only come from a damaged archive.
-      if (off < 0 || static_cast<size_t>(off) >= namemap.size())
-        return -2;
-      name = &namemap[off];
-      long_name = true;
-    } else if (namebuf[0] == '#' && namebuf[1] == '1' && namebuf[2] == '/') {
-      const long namesize = strtol(namebuf + 3, nullptr, 10);
-      if (namesize < 0 || namesize > archive_size)
-        return -2;
-      longbuf.assign(namesize, '\0');
-      if (read_fully(desc.get(), longbuf.data(), namesize) != namesize)
-        return -2;
-      name = longbuf.c_str();
-      long_name = true;
-    }
+    if (!long_member_name(s, namebuf, is_namemap, &name))
+      return -2;
 
-    const long status = (*function)(desc.get(), name, !long_name, member_offset, member_offset + sizeof hdr,
+    const long status = (*function)(desc.get(), name, !s.long_name, member_offset, member_offset + sizeof hdr,
                                     eltsize, field_number(hdr.ar_date, 10), field_number(hdr.ar_uid, 10),
                                     field_number(hdr.ar_gid, 10), field_number(hdr.ar_mode, 8), arg);
     if (status)
       return status;
-
-    if (is_namemap) {
-      // Entries end with a newline, optionally after a "/"; make them strings.
-      if (eltsize > archive_size)
-        return -2;
-      namemap.assign(eltsize + 1, '\0');
-      if (lseek(desc.get(), member_offset + sizeof hdr, SEEK_SET) < 0 ||
-          read_fully(desc.get(), namemap.data(), eltsize) != eltsize)
-        return -2;
-      for (long i = 0; i < eltsize; ++i) {
-        if (namemap[i] == '\n') {
-          namemap[i] = '\0';
-          if (i > 0 && namemap[i - 1] == '/')
-            namemap[i - 1] = '\0';
-        }
-      }
-    }
+    if (is_namemap && !read_namemap(s, member_offset + sizeof hdr, eltsize))
+      return -2;
 
     member_offset += sizeof hdr + eltsize;
     if (member_offset % 2 != 0)
