@@ -792,6 +792,8 @@ struct recipe_buffer {
 };
 
 // The state of one eval call.
+struct rule_text;
+
 struct reader {
   ebuffer *ebuf;
   int set_default;
@@ -824,6 +826,9 @@ struct reader {
   void vpath_line(char *rest);
   void include_line(char *p, char *rest);
   void rule_line(char *line);
+  bool target_variable_line(char *p2, rule_text &rt);
+  void take_target_pattern(char **p2p);
+  void start_line_recipe(const std::string &recipe_part);
   void choose_default_goal();
 };
 
@@ -1032,30 +1037,145 @@ void reader::run() {
 // Offsets into the shared expansion buffer survive its reallocation.
 unsigned long vb_off(const char *p) { return p - variable_buffer; }
 
-void reader::rule_line(char *line) {
-  finish_rule();
-  tgts_started = fstart->lineno;
-
+// A rule line while it is taken apart.
+struct rule_text {
+  char *lb_next = nullptr;  // the part of the line not yet expanded
+  char *semip = nullptr;    // the raw text after a ";" on the line itself
   // The recipe part after ";" keeps its "#" and is not expanded here.
   std::string recipe_part;
   bool have_recipe = false;
-  char *semip = nullptr;
+};
+
+void take_line_recipe(char *line, rule_text &rt) {
   char *cmdleft = find_char_unquote(line, ';', '#', 0, 1);
   if (cmdleft != nullptr && *cmdleft == '#') {
     *cmdleft = '\0';
   } else if (cmdleft != nullptr) {
     *cmdleft++ = '\0';
-    semip = cmdleft;
-    recipe_part = semip;
-    have_recipe = true;
+    rt.semip = cmdleft;
+    rt.recipe_part = rt.semip;
+    rt.have_recipe = true;
   }
   collapse_continuations(line);
+}
 
-  char *lb_next;
+// Expands word by word, from the first word of WLEN bytes, until the text
+// so far holds a colon; returns it, or null when the line has none.
+char *expand_to_colon(rule_text &rt, unsigned int wlen) {
+  char *p2 = variable_expand_string(nullptr, rt.lb_next, wlen);
+  for (;;) {
+    rt.lb_next += wlen;
+    if (!rt.have_recipe) {
+      if (char *semi = find_char_unquote(p2, ';', 0, 0, 0)) {
+        unsigned long p2_off = vb_off(p2);
+        unsigned long semi_off = vb_off(semi);
+        char *pend = p2 + strlen(p2);
+        variable_expand_string(pend, rt.lb_next, -1);
+        rt.lb_next += strlen(rt.lb_next);
+        rt.recipe_part = variable_buffer + semi_off + 1;
+        variable_buffer[semi_off] = '\0';
+        rt.have_recipe = true;
+        p2 = variable_buffer + p2_off;
+      }
+    }
+    if (char *colonp = find_char_unquote(p2, ':', 0, 0, 0))
+      return colonp;
+    if (get_next_mword(rt.lb_next, nullptr, &rt.lb_next, &wlen) == w_eol)
+      return nullptr;
+    char *o = variable_buffer_output(p2 + strlen(p2), " ", 1);
+    p2 = variable_expand_string(o, rt.lb_next, wlen);
+  }
+}
+
+void check_separator(const char *line, const floc *fstart) {
+  if (*next_token(variable_buffer) != '\0') {
+    bool plain = cmd_prefix == '\t' && !strneq(line, "        ", 8);
+    fatal(fstart, _("missing separator%s"), plain ? "" : _(" (did you mean TAB instead of 8 spaces?)"));
+  }
+}
+
+// Expands the rest of the line after the raw copy at RAW_OFF and returns
+// the prerequisite text at AFTER_OFF, less any recipe after a ";".
+char *expand_prerequisites(rule_text &rt, unsigned long raw_off, unsigned long after_off) {
+  find_char_unquote(rt.lb_next, '=', 0, 0, 0);
+  variable_expand_string(variable_buffer + raw_off, rt.lb_next, -1);
+  char *p2 = variable_buffer + after_off;
+  if (!rt.have_recipe) {
+    if (char *semi = find_char_unquote(p2, ';', 0, 0, 0)) {
+      rt.recipe_part = semi + 1;
+      *semi = '\0';
+      rt.have_recipe = true;
+    }
+  }
+  return p2;
+}
+
+// A colon not escaped by a backslash introduces a static pattern.
+char *static_pattern_colon(char *p2) {
+  char *sp = strchr(p2, ':');
+  while (sp != nullptr && sp > p2 && sp[-1] == '\\') {
+    char *b = sp - 1;
+    while (b > p2 && b[-1] == '\\')
+      --b;
+    if (((sp - b) & 1) == 0)
+      break;
+    sp = strchr(sp + 1, ':');
+  }
+  return sp;
+}
+
+// Handles "targets: VAR = value"; false when the text after the colon is
+// no assignment.
+bool reader::target_variable_line(char *p2, rule_text &rt) {
+  vmodifiers vmod;
+  char *defn = parse_var_assignment(p2, &vmod);
+  if (!vmod.assign_v)
+    return false;
+  std::string text = defn;
+  if (rt.semip != nullptr) {
+    collapse_continuations(rt.semip);
+    text += ';';
+    text += rt.semip;
+  }
+  variable_origin origin = vmod.override_v ? o_override : o_file;
+  nameseq *targets = filenames;
+  filenames = nullptr;
+  record_target_var(targets, text.c_str(), origin, &vmod, fstart);
+  return true;
+}
+
+void reader::take_target_pattern(char **p2p) {
+  nameseq *target = PARSE_FILE_SEQ(p2p, nameseq, ':', nullptr, parse_no_glob);
+  ++*p2p;
+  if (target == nullptr)
+    fatal(fstart, _("missing target pattern"));
+  if (target->next != nullptr)
+    fatal(fstart, _("multiple target patterns"));
+  pattern_percent = find_percent_cached(&target->name);
+  pattern = target->name;
+  if (pattern_percent == nullptr)
+    fatal(fstart, _("target pattern contains no `%%'"));
+  free(target);
+}
+
+void reader::start_line_recipe(const std::string &recipe_part) {
+  recipe.reserve(recipe_part.size() + 1);
+  memcpy(recipe.text, recipe_part.data(), recipe_part.size());
+  recipe.idx = recipe_part.size();
+  recipe.text[recipe.idx++] = '\n';
+  cmds_started = fstart->lineno;
+}
+
+void reader::rule_line(char *line) {
+  finish_rule();
+  tgts_started = fstart->lineno;
+
+  rule_text rt;
+  take_line_recipe(line, rt);
   unsigned int wlen;
-  make_word_type wtype = get_next_mword(line, nullptr, &lb_next, &wlen);
+  make_word_type wtype = get_next_mword(line, nullptr, &rt.lb_next, &wlen);
   if (wtype == w_eol) {
-    if (have_recipe)
+    if (rt.have_recipe)
       fatal(fstart, _("missing rule before recipe"));
     return;
   }
@@ -1064,39 +1184,9 @@ void reader::rule_line(char *line) {
     return;
   }
 
-  // Expand word by word until the text so far holds a colon.
-  char *p2 = variable_expand_string(nullptr, lb_next, wlen);
-  char *colonp;
-  for (;;) {
-    lb_next += wlen;
-    if (!have_recipe) {
-      if (char *semi = find_char_unquote(p2, ';', 0, 0, 0)) {
-        unsigned long p2_off = vb_off(p2);
-        unsigned long semi_off = vb_off(semi);
-        char *pend = p2 + strlen(p2);
-        variable_expand_string(pend, lb_next, -1);
-        lb_next += strlen(lb_next);
-        recipe_part = variable_buffer + semi_off + 1;
-        variable_buffer[semi_off] = '\0';
-        have_recipe = true;
-        p2 = variable_buffer + p2_off;
-      }
-    }
-    colonp = find_char_unquote(p2, ':', 0, 0, 0);
-    if (colonp != nullptr)
-      break;
-    wtype = get_next_mword(lb_next, nullptr, &lb_next, &wlen);
-    if (wtype == w_eol)
-      break;
-    char *o = variable_buffer_output(p2 + strlen(p2), " ", 1);
-    p2 = variable_expand_string(o, lb_next, wlen);
-  }
-
+  char *colonp = expand_to_colon(rt, wlen);
   if (colonp == nullptr) {
-    if (*next_token(variable_buffer) != '\0') {
-      bool plain = cmd_prefix == '\t' && !strneq(line, "        ", 8);
-      fatal(fstart, _("missing separator%s"), plain ? "" : _(" (did you mean TAB instead of 8 spaces?)"));
-    }
+    check_separator(line, fstart);
     return;
   }
 
@@ -1109,7 +1199,7 @@ void reader::rule_line(char *line) {
     return;
   }
 
-  p2 = variable_buffer + after_off;
+  char *p2 = variable_buffer + after_off;
   two_colon = *p2 == ':';
   if (two_colon)
     ++p2;
@@ -1117,75 +1207,23 @@ void reader::rule_line(char *line) {
 
   // The raw rest of the line follows the expanded text after the colon.
   unsigned long raw_off = vb_off(p2 + strlen(p2));
-  variable_buffer_output(variable_buffer + raw_off, lb_next, strlen(lb_next) + 1);
-  p2 = variable_buffer + after_off;
-
-  vmodifiers vmod;
-  char *defn = parse_var_assignment(p2, &vmod);
-  if (vmod.assign_v) {
-    std::string text = defn;
-    if (semip != nullptr) {
-      collapse_continuations(semip);
-      text += ';';
-      text += semip;
-    }
-    variable_origin origin = vmod.override_v ? o_override : o_file;
-    nameseq *targets = filenames;
-    filenames = nullptr;
-    record_target_var(targets, text.c_str(), origin, &vmod, fstart);
+  variable_buffer_output(variable_buffer + raw_off, rt.lb_next, strlen(rt.lb_next) + 1);
+  if (target_variable_line(variable_buffer + after_off, rt))
     return;
-  }
 
   no_targets = 0;
-  find_char_unquote(lb_next, '=', 0, 0, 0);
-  variable_expand_string(variable_buffer + raw_off, lb_next, -1);
-  p2 = variable_buffer + after_off;
-  if (!have_recipe) {
-    if (char *semi = find_char_unquote(p2, ';', 0, 0, 0)) {
-      recipe_part = semi + 1;
-      *semi = '\0';
-      have_recipe = true;
-    }
-  }
-
-  // A colon not escaped by a backslash introduces a static pattern.
-  char *sp = strchr(p2, ':');
-  while (sp != nullptr && sp > p2 && sp[-1] == '\\') {
-    char *b = sp - 1;
-    while (b > p2 && b[-1] == '\\')
-      --b;
-    if (((sp - b) & 1) == 0)
-      break;
-    sp = strchr(sp + 1, ':');
-  }
+  p2 = expand_prerequisites(rt, raw_off, after_off);
   pattern = nullptr;
-  if (sp != nullptr) {
-    nameseq *target = PARSE_FILE_SEQ(&p2, nameseq, ':', nullptr, parse_no_glob);
-    ++p2;
-    if (target == nullptr)
-      fatal(fstart, _("missing target pattern"));
-    if (target->next != nullptr)
-      fatal(fstart, _("multiple target patterns"));
-    pattern_percent = find_percent_cached(&target->name);
-    pattern = target->name;
-    if (pattern_percent == nullptr)
-      fatal(fstart, _("target pattern contains no `%%'"));
-    free(target);
-  }
+  if (static_pattern_colon(p2) != nullptr)
+    take_target_pattern(&p2);
 
   char *beg = p2;
   char *end = p2 + strlen(p2);
   trim_blanks(&beg, &end);
   depstr = beg < end ? xstrndup(beg, end - beg) : nullptr;
 
-  if (have_recipe) {
-    recipe.reserve(recipe_part.size() + 1);
-    memcpy(recipe.text, recipe_part.data(), recipe_part.size());
-    recipe.idx = recipe_part.size();
-    recipe.text[recipe.idx++] = '\n';
-    cmds_started = fstart->lineno;
-  }
-
+  if (rt.have_recipe)
+    start_line_recipe(rt.recipe_part);
   if (set_default)
     choose_default_goal();
 }
