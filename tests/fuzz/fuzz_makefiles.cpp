@@ -13,15 +13,23 @@
 // A run is a finding when it leaves a sanitizer report, dies by a signal it
 // did not get from us, or outlives the time limit twice. Findings are
 // written to the output directory, one directory each (Makefile, other
-// files, args, env, report), and can be replayed or minimised:
+// files, args, env, report), and can be replayed or minimised
+// (--minimize writes Makefile.min and the reduced args.txt beside them).
 //
+// Build it with the sanitizers, then run it on the sanitized program:
+//
+//   cmake -S . -B build-fuzz -G Ninja -DMAKE_SANITIZE=ON -DMAKE_FUZZ=ON
+//         -DCMAKE_BUILD_TYPE=Debug -DMAKE_WERROR=OFF && cmake --build build-fuzz
 //   fuzz_makefiles --make build-fuzz/make [--runs N] [--seed S] [--jobs J]
 //                  [--timeout SEC] [--mode makefile|cmdline|both]
 //                  [--seeds tests/e2e] [--out fuzz-findings]
 //   fuzz_makefiles --make build-fuzz/make --replay fuzz-findings/asan-123
 //   fuzz_makefiles --make build-fuzz/make --minimize fuzz-findings/asan-123
 //
-// Run i depends only on the seed and i, so a run repeats exactly.
+// Run i depends only on the seed and i, so a run repeats exactly. The
+// summary's statuses include -1000 for runs that restarted themselves
+// without end (a makefile remade by a recipe that changes nothing), which
+// are the makefile's own loop and no finding.
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
