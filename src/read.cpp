@@ -1436,11 +1436,59 @@ char *find_char_unquote(char *string, int stop1, int stop2, int blank, int ignor
   }
 }
 
+namespace {
+
+bool is_mword_delim(const char *delim, char c) { return delim != nullptr && c != '\0' && strchr(delim, c) != nullptr; }
+
+// Past the variable reference whose "$" is at P.
+char *skip_reference(char *p) {
+  char n = p[1];
+  if (n == '(' || n == '{') {
+    char close = n == '(' ? ')' : '}';
+    int count = 1;
+    for (p += 2; *p != '\0'; ++p) {
+      if (*p == n)
+        ++count;
+      else if (*p == close && --count == 0)
+        return p + 1;
+    }
+    return p;
+  }
+  return p + (n == '\0' ? 1 : 2);
+}
+
+// The end of the word starting at P; a variable reference in it makes
+// *wtypep w_variable.
+char *scan_mword(char *p, const char *delim, make_word_type *wtypep) {
+  for (;;) {
+    char c = *p;
+    if (c == '\0' || ISBLANK(c) || c == ':' || c == '=' || is_mword_delim(delim, c))
+      return p;
+    if ((c == '+' || c == '?') && p[1] == '=')
+      return p;
+    if (c == '$') {
+      if (p[1] == '$') {
+        p += 2;
+        continue;
+      }
+      *wtypep = w_variable;
+      p = skip_reference(p);
+      continue;
+    }
+    if (c == '\\' && (p[1] == ':' || p[1] == ';' || p[1] == '=' || p[1] == '\\')) {
+      p += 2;
+      continue;
+    }
+    ++p;
+  }
+}
+
+}  // namespace
+
 make_word_type get_next_mword(char *buffer, char *delim, char **startp, unsigned int *length) {
   char *p = next_token(buffer);
   char *beg = p;
   make_word_type wtype = w_static;
-  auto is_delim = [delim](char c) { return delim != nullptr && c != '\0' && strchr(delim, c) != nullptr; };
 
   char c = *p++;
   switch (c) {
@@ -1474,45 +1522,8 @@ make_word_type get_next_mword(char *buffer, char *delim, char **startp, unsigned
       }
       [[fallthrough]];
     default:
-      if (is_delim(c))
-        break;
-      --p;
-      for (;;) {
-        c = *p;
-        if (c == '\0' || ISBLANK(c) || c == ':' || c == '=' || is_delim(c))
-          break;
-        if ((c == '+' || c == '?') && p[1] == '=')
-          break;
-        if (c == '$') {
-          char n = p[1];
-          if (n == '$') {
-            p += 2;
-            continue;
-          }
-          wtype = w_variable;
-          if (n == '(' || n == '{') {
-            char close = n == '(' ? ')' : '}';
-            int count = 1;
-            p += 2;
-            for (; *p != '\0'; ++p) {
-              if (*p == n)
-                ++count;
-              else if (*p == close && --count == 0) {
-                ++p;
-                break;
-              }
-            }
-            continue;
-          }
-          p += n == '\0' ? 1 : 2;
-          continue;
-        }
-        if (c == '\\' && (p[1] == ':' || p[1] == ';' || p[1] == '=' || p[1] == '\\')) {
-          p += 2;
-          continue;
-        }
-        ++p;
-      }
+      if (!is_mword_delim(delim, c))
+        p = scan_mword(p - 1, delim, &wtype);
       break;
   }
   if (startp != nullptr)
