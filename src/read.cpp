@@ -1648,24 +1648,85 @@ nameseq *parse_file_seq(char **stringp, unsigned int size, int stopchar, const c
 // ---------------------------------------------------------------------------
 // Loading makefiles
 
+namespace {
+
+void print_reading(const char *filename, int flags) {
+  if (!ISDB(dbg_verbose))
+    return;
+  printf(_("Reading makefile `%s'"), filename);
+  if (flags & read_no_default_goal)
+    printf(_(" (no default goal)"));
+  if (flags & read_included)
+    printf(_(" (search path)"));
+  if (flags & read_dont_care)
+    printf(_(" (don't care)"));
+  if (flags & read_no_tilde)
+    printf(_(" (no ~ expansion)"));
+  puts("...");
+}
+
+FILE *open_makefile(const char *name) {
+  FILE *fp;
+  do
+    fp = fopen(name, "r");
+  while (fp == nullptr && errno == EINTR);
+  return fp;
+}
+
+// Tries *filenamep in each include directory; on success *filenamep is
+// the name it was found under.
+FILE *open_in_include_dirs(const char **filenamep) {
+  for (const char **dir = include_directories_list; *dir != nullptr; ++dir) {
+    const char *included = concat(3, *dir, "/", *filenamep);
+    FILE *fp = open_makefile(included);
+    if (fp != nullptr) {
+      *filenamep = strcache_add(included);
+      return fp;
+    }
+  }
+  return nullptr;
+}
+
+// Records FILENAME among the makefiles read, found or not; returns the
+// name of its file record.
+const char *note_read_makefile(const char *filename, int flags) {
+  dep *d = alloc_dep();
+  d->next = read_makefiles;
+  read_makefiles = d;
+  const char *cached = strcache_add(filename);
+  d->file = lookup_file(cached);
+  if (d->file == nullptr)
+    d->file = enter_file(cached);
+  d->changed = flags;
+  if (flags & read_dont_care)
+    d->dontcare = 1;
+  return d->file != nullptr ? d->file->name : cached;
+}
+
+void read_stream(ebuffer *ebuf, int flags) {
+  ebuf->size = 200;
+  ebuf->bufstart = static_cast<char *>(xmalloc(ebuf->size));
+  ebuf->buffer = ebuf->bufnext = ebuf->bufstart;
+
+  struct stream_scope {
+    ebuffer &e;
+    ~stream_scope() {
+      fclose(e.fp);
+      free(e.bufstart);
+    }
+  } stream{*ebuf};
+  reading_scope reading(&ebuf->floc);
+  eval(ebuf, !(flags & read_no_default_goal));
+}
+
+}  // namespace
+
 int eval_makefile(const char *filename, int flags) {
   filename = strcache_add(filename);
   ebuffer ebuf{};
   ebuf.floc.filenm = filename;
   ebuf.floc.lineno = 1;
-
-  if (ISDB(dbg_verbose)) {
-    printf(_("Reading makefile `%s'"), filename);
-    if (flags & read_no_default_goal)
-      printf(_(" (no default goal)"));
-    if (flags & read_included)
-      printf(_(" (search path)"));
-    if (flags & read_dont_care)
-      printf(_(" (don't care)"));
-    if (flags & read_no_tilde)
-      printf(_(" (no ~ expansion)"));
-    puts("...");
-  }
+  print_reading(filename, flags);
 
   char *expanded = nullptr;
   if (!(flags & read_no_tilde) && filename[0] == '~') {
@@ -1674,39 +1735,13 @@ int eval_makefile(const char *filename, int flags) {
       filename = expanded;
   }
 
-  auto open_file = [](const char *name) {
-    FILE *fp;
-    do
-      fp = fopen(name, "r");
-    while (fp == nullptr && errno == EINTR);
-    return fp;
-  };
-  ebuf.fp = open_file(filename);
+  ebuf.fp = open_makefile(filename);
   int makefile_errno = errno;
-  if (ebuf.fp == nullptr && (flags & read_included) && filename[0] != '/' && include_directories_list != nullptr) {
-    for (const char **dir = include_directories_list; *dir != nullptr; ++dir) {
-      const char *included = concat(3, *dir, "/", filename);
-      ebuf.fp = open_file(included);
-      if (ebuf.fp != nullptr) {
-        filename = strcache_add(included);
-        break;
-      }
-    }
-  }
+  if (ebuf.fp == nullptr && (flags & read_included) && filename[0] != '/' && include_directories_list != nullptr)
+    ebuf.fp = open_in_include_dirs(&filename);
 
-  dep *d = alloc_dep();
-  d->next = read_makefiles;
-  read_makefiles = d;
-  const char *cached = strcache_add(filename);
-  d->file = lookup_file(cached);
-  if (d->file == nullptr)
-    d->file = enter_file(cached);
-  filename = d->file != nullptr ? d->file->name : cached;
-  d->changed = flags;
-  if (flags & read_dont_care)
-    d->dontcare = 1;
+  filename = note_read_makefile(filename, flags);
   free(expanded);
-
   if (ebuf.fp == nullptr) {
     errno = makefile_errno;
     return 0;
@@ -1715,20 +1750,7 @@ int eval_makefile(const char *filename, int flags) {
   fcntl(fileno(ebuf.fp), F_SETFD, FD_CLOEXEC);
   ebuf.floc.filenm = filename;
   do_variable_definition(&ebuf.floc, "MAKEFILE_LIST", filename, o_file, f_append, 0);
-
-  ebuf.size = 200;
-  ebuf.bufstart = static_cast<char *>(xmalloc(ebuf.size));
-  ebuf.buffer = ebuf.bufnext = ebuf.bufstart;
-
-  struct stream_scope {
-    ebuffer &e;
-    ~stream_scope() {
-      fclose(e.fp);
-      free(e.bufstart);
-    }
-  } stream{ebuf};
-  reading_scope reading(&ebuf.floc);
-  eval(&ebuf, !(flags & read_no_default_goal));
+  read_stream(&ebuf, flags);
   return 1;
 }
 
