@@ -826,6 +826,8 @@ struct reader {
   void vpath_line(char *rest);
   void include_line(char *p, char *rest);
   void rule_line(char *line);
+  bool take_targets(char *colonp);
+  unsigned long after_colon(rule_text &rt, unsigned long after_off, unsigned long *raw_offp);
   bool target_variable_line(char *p2, rule_text &rt);
   void take_target_pattern(char **p2p);
   void start_line_recipe(const std::string &recipe_part);
@@ -1124,6 +1126,29 @@ char *static_pattern_colon(char *p2) {
   return sp;
 }
 
+// Parses the target names before COLONP; false when there are none.
+bool reader::take_targets(char *colonp) {
+  *colonp = '\0';
+  char *tp = variable_buffer;
+  filenames = PARSE_FILE_SEQ(&tp, nameseq, '\0', nullptr, 0);
+  return filenames != nullptr;
+}
+
+// Notes a "::" at AFTER_OFF and appends the unexpanded rest of the line at
+// *raw_offp; returns the offset of the text after the colon.
+unsigned long reader::after_colon(rule_text &rt, unsigned long after_off, unsigned long *raw_offp) {
+  char *p2 = variable_buffer + after_off;
+  two_colon = *p2 == ':';
+  if (two_colon)
+    ++p2;
+  after_off = vb_off(p2);
+
+  // The raw rest of the line follows the expanded text after the colon.
+  *raw_offp = vb_off(p2 + strlen(p2));
+  variable_buffer_output(variable_buffer + *raw_offp, rt.lb_next, strlen(rt.lb_next) + 1);
+  return after_off;
+}
+
 // Handles "targets: VAR = value"; false when the text after the colon is
 // no assignment.
 bool reader::target_variable_line(char *p2, rule_text &rt) {
@@ -1191,28 +1216,17 @@ void reader::rule_line(char *line) {
   }
 
   unsigned long after_off = vb_off(colonp) + 1;
-  *colonp = '\0';
-  char *tp = variable_buffer;
-  filenames = PARSE_FILE_SEQ(&tp, nameseq, '\0', nullptr, 0);
-  if (filenames == nullptr) {
+  if (!take_targets(colonp)) {
     no_targets = 1;
     return;
   }
-
-  char *p2 = variable_buffer + after_off;
-  two_colon = *p2 == ':';
-  if (two_colon)
-    ++p2;
-  after_off = vb_off(p2);
-
-  // The raw rest of the line follows the expanded text after the colon.
-  unsigned long raw_off = vb_off(p2 + strlen(p2));
-  variable_buffer_output(variable_buffer + raw_off, rt.lb_next, strlen(rt.lb_next) + 1);
+  unsigned long raw_off;
+  after_off = after_colon(rt, after_off, &raw_off);
   if (target_variable_line(variable_buffer + after_off, rt))
     return;
 
   no_targets = 0;
-  p2 = expand_prerequisites(rt, raw_off, after_off);
+  char *p2 = expand_prerequisites(rt, raw_off, after_off);
   pattern = nullptr;
   if (static_pattern_colon(p2) != nullptr)
     take_target_pattern(&p2);
