@@ -246,3 +246,88 @@ all: ; @:
 ### run: make -n 'lib.a(x.o)'
 ### stdout
 ar rv lib.a x.o
+
+### case: secondary expansion puts the directory only before words with a pattern
+### dir: d
+### file: d/a.c mtime=-10
+### file: a.h mtime=-10
+### file: Makefile
+.SECONDEXPANSION:
+%.o: %.c $$(addsuffix .h,$$*)
+	@echo [$^] [$*]
+### run: make -r d/a.o
+### stdout
+[d/a.c a.h] [d/a]
+
+### case: each later candidate sees its own stem in a secondary expansion
+### file: ab.c mtime=-10
+### file: Makefile
+.SECONDEXPANSION:
+a%.o: $$*.x
+	@echo wrong
+%.o: $$*.c
+	@echo [$^] [$*]
+### run: make -r ab.o
+### stdout
+[ab.c] [ab]
+
+### case: a precious pattern keeps the intermediate file it makes
+### file: a.y mtime=-10
+### file: Makefile
+.PRECIOUS: %.c
+%.o: %.c
+	@cp $< $@
+%.c: %.y
+	@cp $< $@
+### run: make -r a.o && ls a.c
+### stdout
+a.c
+
+### case: an intermediate file without a precious pattern is removed
+### file: a.y mtime=-10
+### file: Makefile
+%.o: %.c
+	@cp $< $@
+%.c: %.y
+	@cp $< $@
+### run: make -r a.o; ls a.c
+### stdout
+rm a.c
+### stderr
+ls: cannot access 'a.c': No such file or directory
+### status: 2
+
+### case: a precious target pattern marks the file it makes
+### file: a.c mtime=-10
+### file: Makefile
+.PRECIOUS: %.o
+%.o: %.c
+	@cp $< $@
+### run: make -r -p a.o | grep -A1 '^a.o: a.c'
+### stdout
+a.o: a.c
+#  Precious file (prerequisite of .PRECIOUS).
+
+### case: the suffix list is the value of SUFFIXES, empty under -r
+### file: Makefile
+all: ; @echo [$(SUFFIXES)] [$(origin SUFFIXES)] [$(flavor SUFFIXES)]
+### run: make -s && make -s -r
+### stdout
+[.out .a .ln .o .c .cc .C .cpp .p .f .F .m .r .y .l .ym .yl .s .S .mod .sym .def .h .info .dvi .tex .texinfo .texi .txinfo .w .ch .web .sh .elc .el] [default] [simple]
+[] [default] [simple]
+
+### case: a checkout from a version file runs even under -n
+### file: x,v mtime=-10
+### file: Makefile
+### run: make -n x CO=echo
+### stdout
+echo  x,v x
+x,v x
+
+### case: the built-in variables are recursive defaults that a makefile overrides
+### file: Makefile
+CC = mycc
+all: ; @echo '[$(COMPILE.c)]' [$(origin COMPILE.c)] [$(flavor COMPILE.c)] [$(origin CC)]
+### run: make -s
+### stdout
+[mycc    -c] [default] [recursive] [file]
