@@ -331,3 +331,12 @@ all: ; @echo '[$(COMPILE.c)]' [$(origin COMPILE.c)] [$(flavor COMPILE.c)] [$(ori
 ### run: make -s
 ### stdout
 [mycc    -c] [default] [recursive] [file]
+
+### case: the other targets of the winning rule are listed in front, last first
+### file: x.src mtime=-10
+### file: Makefile
+%.a %.b %.c: %.src
+	@:
+### run: make -r -p x.a | grep 'Also makes'
+### stdout
+#  Also makes: x.c x.b
