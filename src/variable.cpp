@@ -250,6 +250,11 @@ static void initialize_pattern_variables(file *f) {
     } else {
       v = do_variable_definition(&def->fileinfo, def->name, def->value, def->origin,
                                  def->flavor, 1);
+      // A "?=" that found the name further out returns that outer record:
+      // marking it would make a global variable private or change its
+      // export for every target.
+      if (v != lookup_variable_in_set(v->name, v->length, current_variable_set_list->set))
+        continue;
     }
     v->per_target = def->per_target;
     v->export_ = def->export_;
