@@ -297,6 +297,22 @@ bool apply_switch(const command_switch *cs, const char *arg, int argc, char **ar
 void handle_non_switch_argument(const char *arg, int env);
 void print_usage(int bad);
 
+// Where each -f name sits in the command line: the argument's index and the
+// length of the switch text before the name in it ("-f" in "-fname",
+// "--file=" in "--file=name", nothing when the name is a word of its own).
+// A restart rewrites exactly these places, whatever spelling was used.
+struct makefile_arg {
+  int index;
+  size_t prefix;
+};
+std::vector<makefile_arg> makefile_args;
+
+void note_makefile_arg(char **argv) {
+  const char *word = argv[optind - 1];
+  if (optarg < word || optarg > word + strlen(word)) return;
+  makefile_args.push_back(makefile_arg{optind - 1, size_t(optarg - word)});
+}
+
 void decode_switches(int argc, char **argv, int env) {
   init_switches();
   opterr = !env;
@@ -313,6 +329,7 @@ void decode_switches(int argc, char **argv, int env) {
       bad = true;
       continue;
     }
+    if (!env && cs->c == 'f' && optarg != nullptr) note_makefile_arg(argv);
     if (!apply_switch(cs, optarg, argc, argv, env)) bad = true;
   }
   // "--" or the end: whatever is left is goals and assignments.
@@ -1077,19 +1094,20 @@ void remake_makefiles(char **argv) {
   db_level = saved_db_level;
 }
 
-// The -f names were normalised (and "-" replaced): pass those on.
+// The -f names were normalised (and "-" replaced): pass those on, each in
+// the place its switch had, so that long and clustered spellings keep
+// every name with its own switch.
 void rewrite_makefile_arguments(char **argv) {
-  if (makefiles == nullptr || makefiles->idx == 0) return;
-  unsigned int j = 0;
-  for (int i = 1; argv[i] != nullptr && j < makefiles->idx; ++i) {
-    if (!strneq(argv[i], "-f", 2)) continue;
-    if (argv[i][2] == '\0') {
-      if (argv[i + 1] == nullptr) break;
-      argv[++i] = const_cast<char *>(makefiles->list[j]);
+  if (makefiles == nullptr) return;
+  for (size_t j = 0; j < makefile_args.size() && j < makefiles->idx; ++j) {
+    const makefile_arg &a = makefile_args[j];
+    if (a.prefix == 0) {
+      argv[a.index] = const_cast<char *>(makefiles->list[j]);
     } else {
-      argv[i] = xstrdup(concat(2, "-f", makefiles->list[j]));
+      std::string word(argv[a.index], a.prefix);
+      word += makefiles->list[j];
+      argv[a.index] = xstrdup(word.c_str());
     }
-    ++j;
   }
 }
 
@@ -1122,6 +1140,29 @@ void update_restart_environment() {
   if (restarts != 0) putenv(format_env("MAKE_RESTARTS", restarts));
 }
 
+// MAKEFLAGS refers to the assignments through $(MAKEOVERRIDES), which the
+// new run expands before it has defined anything itself. Assignments that
+// came from our own MAKEFLAGS (a sub-make's, from its parent) are on no
+// command line, so without this they would come back as mere environment
+// variables that the makefile may override. Oldest first, so that the new
+// run's chain has the same order as ours.
+void pass_command_variables_on() {
+  if (command_variables == nullptr) return;
+  std::vector<const command_variable *> chain;
+  for (const command_variable *cv = command_variables; cv != nullptr; cv = cv->next)
+    chain.push_back(cv);
+  std::string s = "MAKEOVERRIDES=";
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const variable *v = (*it)->variable;
+    if (it != chain.rbegin()) s += ' ';
+    append_quoted(s, std::string(v->name, size_t(v->length)).c_str());
+    if (!v->recursive) s += ':';
+    s += '=';
+    append_quoted(s, v->value);
+  }
+  putenv(xstrdup(s.c_str()));
+}
+
 void restart(char **argv) {
   remove_intermediates(0);
   if (print_data_base_flag) print_data_base();
@@ -1144,6 +1185,7 @@ void restart(char **argv) {
   const char *flags = define_makeflags(1, 1);
   std::string mf = std::string("MAKEFLAGS=") + (flags != nullptr ? flags : "");
   putenv(xstrdup(mf.c_str()));
+  pass_command_variables_on();
 
   if (ISDB(dbg_basic)) {
     printf(_("Re-executing[%u]:"), restarts);
