@@ -553,7 +553,10 @@ commands *make_commands(const floc *flocp, unsigned long cmds_started, const cha
   return cmds;
 }
 
-void record_pattern_rule(nameseq *filenames, dep *deps, commands *cmds, int two_colon, const floc *flocp) {
+// FIRST_PERCENT is the first target's "%", already found: searching again
+// in its unquoted text would take a literal "%" for the pattern's.
+void record_pattern_rule(nameseq *filenames, const char *first_percent, dep *deps, commands *cmds, int two_colon,
+                         const floc *flocp) {
   unsigned int n = 0;
   for (nameseq *ns = filenames; ns != nullptr; ns = ns->next)
     ++n;
@@ -561,7 +564,7 @@ void record_pattern_rule(nameseq *filenames, dep *deps, commands *cmds, int two_
   auto percents = static_cast<const char **>(xmalloc(n * sizeof(const char *)));
   for (unsigned int i = 0; filenames != nullptr; ++i) {
     nameseq *next = filenames->next;
-    const char *percent = find_percent_cached(&filenames->name);
+    const char *percent = i == 0 ? first_percent : find_percent_cached(&filenames->name);
     if (percent == nullptr)
       fatal(flocp, _("mixed implicit and normal rules"));
     targets[i] = filenames->name;
@@ -662,7 +665,7 @@ void record_files(nameseq *filenames, const char *pattern, const char *pattern_p
   if (implicit_percent != nullptr) {
     if (pattern != nullptr)
       fatal(flocp, _("mixed implicit and static pattern rules"));
-    record_pattern_rule(filenames, deps, cmds, two_colon, flocp);
+    record_pattern_rule(filenames, implicit_percent, deps, cmds, two_colon, flocp);
     return;
   }
 

@@ -145,3 +145,10 @@ all: a.x ; @:
 Makefile
 a.x
 a.y
+
+### case: a pattern target with a quoted percent before its own keeps the right stem
+### file: Makefile
+a\%%.x: ; @echo $@ stem $*
+### run: make 'a%b.x'
+### stdout
+a%b.x stem b
