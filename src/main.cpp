@@ -551,6 +551,13 @@ const char *define_makeflags(int all, int makefile) {
   }
   if (s[0] == '-' && s[1] != '-') s.erase(0, 1);
 
+  // Under -e a MAKEFLAGS from the environment would outrank this
+  // definition and pass the parent's switches on instead of this run's.
+  if (env_overrides) {
+    variable *old = lookup_variable(STRING_SIZE_TUPLE("MAKEFLAGS"));
+    if (old != nullptr && (old->origin == o_env || old->origin == o_env_override))
+      old->origin = o_file;
+  }
   variable *v = define_global("MAKEFLAGS", s.c_str(), o_file, 1);
   if (v == nullptr) return nullptr;
   if (!all) v->export_ = v_export;

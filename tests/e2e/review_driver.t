@@ -167,3 +167,12 @@ inc.mk: ; @echo 'X = 1' > $@
 ### stdout
 FOO=1 command line [ --no-print-directory -- FOO=1] restarts=1
 FOO=1 command line [ --no-print-directory -- FOO=1 BAR=2] restarts=1
+### case: under -e this run's switches still replace a MAKEFLAGS from the environment
+### file: Makefile
+all: ; @echo '[$(MAKEFLAGS)] [$(MFLAGS)]'; $(MAKE) -f sub.mk
+### file: sub.mk
+all: ; @echo 'sub [$(MAKEFLAGS)]'
+### run: MAKEFLAGS=s make -e -k FOO=1
+### stdout
+[ske -- FOO=1] [-ske]
+sub [ske -- FOO=1]
