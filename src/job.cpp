@@ -5,6 +5,7 @@
 #include <cctype>
 #include <sys/wait.h>
 
+#include <string>
 #include <string_view>
 
 #include "commands.h"
@@ -759,9 +760,60 @@ void child_execute_job(int stdin_fd, int stdout_fd, char **argv, char **envp) {
   exec_command(argv, envp);
 }
 
+namespace {
+
+// The library's execvp would itself hand a file without "#!" to /bin/sh;
+// such a script must run under the SHELL of the recipe's environment, so
+// the search is done here and execve reports ENOEXEC. Returns only on
+// failure, with errno set and *found naming the file that could not run.
+void exec_in_path(char **argv, std::string *found) {
+  const char *name = argv[0];
+  *found = name;
+  if (*name == '\0') {
+    errno = ENOENT;
+    return;
+  }
+  if (strchr(name, '/') != nullptr) {
+    execve(name, argv, environ);
+    return;
+  }
+  const char *path = getenv("PATH");
+  if (path == nullptr) path = "/bin:/usr/bin";
+  bool denied = false;
+  for (const char *dir = path;;) {
+    const char *colon = strchr(dir, ':');
+    size_t len = colon != nullptr ? size_t(colon - dir) : strlen(dir);
+    // An empty element is the current directory.
+    std::string file = len == 0 ? std::string(name) : std::string(dir, len) + '/' + name;
+    execve(file.c_str(), argv, environ);
+    switch (errno) {
+      case EACCES:
+        denied = true;
+        break;
+      case ENOENT:
+      case ENOTDIR:
+      case ESTALE:
+      case ENODEV:
+      case ETIMEDOUT:
+      case ELOOP:
+      case ENAMETOOLONG:
+        break;
+      default:
+        *found = file;
+        return;
+    }
+    if (colon == nullptr) break;
+    dir = colon + 1;
+  }
+  errno = denied ? EACCES : ENOENT;
+}
+
+}  // namespace
+
 void exec_command(char **argv, char **envp) {
   environ = envp;
-  execvp(argv[0], argv);
+  std::string found;
+  exec_in_path(argv, &found);
 
   switch (errno) {
     case ENOENT:
@@ -776,6 +828,8 @@ void exec_command(char **argv, char **envp) {
       auto **new_argv = static_cast<char **>(xmalloc((argc + 2) * sizeof(char *)));
       new_argv[0] = const_cast<char *>(shell);
       for (int i = 0; i <= argc; ++i) new_argv[i + 1] = argv[i];
+      // The file the search found: the shell itself might not look in PATH.
+      new_argv[1] = found.data();
       execvp(shell, new_argv);
       if (errno == ENOENT)
         error(NILF, _("%s: Shell program not found"), shell);
