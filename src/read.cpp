@@ -722,6 +722,7 @@ void record_target_var(nameseq *filenames, const char *defn, variable_origin ori
     // Each definition may edit its text, and every target needs it whole.
     char *text = xstrdup(defn);
     variable *v;
+    bool own_record = true;
     const char *percent = find_percent_cached(&name);
     if (percent != nullptr) {
       pattern_var *pv = create_pattern_var(name, percent);
@@ -750,8 +751,13 @@ void record_target_var(nameseq *filenames, const char *defn, variable_origin ori
       if (v == nullptr)
         fatal(flocp, _("Malformed target-specific variable definition"));
       current_variable_set_list = global;
+      // A ?= that found the name further out hands back that outer record:
+      // the target's modifiers must not change it for everybody.
+      own_record = lookup_variable_in_set(v->name, strlen(v->name), f->variables->set) == v;
     }
     free(text);
+    if (!own_record)
+      continue;
 
     v->per_target = 1;
     v->private_var = vmod->private_v;

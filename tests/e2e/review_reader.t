@@ -71,7 +71,6 @@ a1 5
 a2 5
 
 ### case: the built-in include directories begin with the installation's own
-### skip: bug: the build configures the installation include directory as /usr/include, not /usr/local/include
 ### file: Makefile
 all: ; @echo $(firstword $(.INCLUDE_DIRS))
 ### run: make

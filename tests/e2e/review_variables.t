@@ -16,7 +16,6 @@ bar.c: [global] [global] []
 all: [global] [global] []
 
 ### case: a target-specific private ?= that finds a global value leaves it alone
-### skip: bug: the target-specific reader applies private/export to the outer record that ?= returned
 ### file: Makefile
 export X = global
 t: private X ?= tgt
