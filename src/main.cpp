@@ -1225,7 +1225,14 @@ void start_up(int argc, char **argv, char **envp) {
   static char stdout_buffer[1024];
   setvbuf(stdout, stdout_buffer, _IOLBF, sizeof stdout_buffer);
 
-  if (argv[0] == nullptr) argv[0] = const_cast<char *>("");
+  // Started with no arguments at all: argv[0] is the vector's terminator, so
+  // give the program a vector of its own instead of writing over it.
+  static char no_name[] = "";
+  static char *no_args[] = {no_name, nullptr};
+  if (argv[0] == nullptr) {
+    argv = no_args;
+    argc = 1;
+  }
   set_program_name(argv[0]);
 
   user_access();
