@@ -110,14 +110,20 @@ int load_too_high() {
 
   double load;
   make_access();
+  // A system without load averages fails without setting errno; a value
+  // left over from an earlier call must not be taken for its reason.
+  errno = 0;
   if (getloadavg(&load, 1) != 1) {
-    if (errno != lossage) {
-      if (errno == 0)
+    int err = errno;
+    if (err != lossage) {
+      if (err == 0) {
         error(NILF, _("cannot enforce load limits on this operating system"));
-      else
+      } else {
+        errno = err;
         perror_with_name(_("cannot enforce load limit: "), "getloadavg");
+      }
     }
-    lossage = errno;
+    lossage = err;
     load = 0.0;
   }
   user_access();

@@ -18,3 +18,13 @@ fakesh runs {{TMP}}/bin/inpath z
 status 0
 plain shell
 found in path
+### case: a CPU-limit signal waits for the recipes, announces it, and keeps their targets
+### file: Makefile
+t:
+	@echo partial > $@; kill -XCPU $$PPID; sleep 0.2; echo recipe ended
+### run: sh -c 'exec make 2>err' 2>/dev/null; echo "status $?"; cat t err
+### stdout
+recipe ended
+status 152
+partial
+make: *** Waiting for unfinished jobs....
