@@ -1,0 +1,130 @@
+# Combinations of features that meet in one run: fatal signals across
+# recursion levels, the job pool across restarts, a makefile read from
+# standard input, in-place rebuilds of files found along the search path,
+# -k and the no-run switches through sub-makes, and the directory lines.
+#
+# Signals reach the whole tree the way an interrupt from a terminal does:
+# setsid puts the run in a process group of its own, and a recipe signals
+# that group with kill 0 once the other recipes are known to be running.
+# (timeout alone would pass the signal on a second time, and a second
+# interrupt may end a process before it has reported its children.) The
+# "*** [x] Interrupt" lines are left out: when the main loop's wait has just
+# collected the killed recipe as the signal arrives, the handler finds no
+# process left to report, so those lines come or not by timing.
+# A recipe that would outlive the interrupt writes a marker after its
+# sleep; the marker must never appear.
+### case: an interrupt to the whole group deletes the half-made targets of both levels
+# Each level writes its messages to a file of its own: the processes stop at
+# the same moment and their lines would interleave on one descriptor.
+### file: Makefile
+top:
+	@echo partial > $@
+	@exec $(MAKE) -C sub 2>sub.err
+### file: sub/Makefile
+t2:
+	@echo partial > $@; $(STOP) sleep 0.3; touch ../marker; echo done > $@
+### run: ulimit -c 0; timeout 60 setsid -w make STOP='kill -INT 0;' 2>err >out; echo "status $?"; sleep 0.6; ls . sub; cat out; grep -v '] Interrupt$' err; grep -v '] Interrupt$' sub.err; timeout 60 make -s; echo "status $?"; cat top sub/t2
+### stdout
+status 130
+.:
+Makefile
+err
+out
+sub
+sub.err
+
+sub:
+Makefile
+make[1]: Entering directory `{{TMP}}/sub'
+make: *** Deleting file `top'
+make[1]: *** Deleting file `t2'
+status 0
+partial
+done
+### case: an interrupt to the whole group under -j4 deletes every running target at both levels
+### file: Makefile
+all: top1 top2
+top1 top2:
+	@echo partial > $@
+	@exec $(MAKE) -s -C $(subst top,d,$@) 2>$@.err
+### file: job.mk
+me = $(notdir $(CURDIR))$@
+all: a b
+a b:
+	@echo partial > $@; n=0; \
+	 while [ $$(ls ../d1 ../d2 | grep -c '^[ab]$$') -lt 4 ] && [ $$n -lt 400 ]; do sleep 0.05; n=$$((n+1)); done; \
+	 if [ $(me) = d1a ]; then $(STOP) :; fi; sleep 0.3; touch ../marker.$(me); echo done > $@
+### run: ulimit -c 0; mkdir d1 d2; cp job.mk d1/Makefile; cp job.mk d2/Makefile; timeout 60 setsid -w make -j4 STOP='kill -INT 0;' 2>err; echo "status $?"; sleep 0.6; ls; grep -v '] Interrupt$' err | LC_ALL=C sort; grep -v '] Interrupt$' top1.err | LC_ALL=C sort; grep -v '] Interrupt$' top2.err | LC_ALL=C sort; ls d1 d2; timeout 60 make -j4; echo "status $?"; cat d1/a d2/b; ls marker.* | wc -l
+### stdout
+status 130
+Makefile
+d1
+d2
+err
+job.mk
+top1.err
+top2.err
+make: *** Deleting file `top1'
+make: *** Deleting file `top2'
+make[1]: *** Deleting file `a'
+make[1]: *** Deleting file `b'
+make[1]: *** Deleting file `a'
+make[1]: *** Deleting file `b'
+d1:
+Makefile
+
+d2:
+Makefile
+status 0
+done
+done
+4
+### case: SIGTERM to the top level alone is passed down through the sub-make to its recipe
+# The sub-make's recipe signals the top level (its parent's parent), which
+# passes SIGTERM to the sub-make it runs directly, which passes it on in turn.
+### file: Makefile
+top:
+	@echo partial > $@
+	@exec $(MAKE) -s -C sub 2>sub.err
+### file: sub/Makefile
+t2:
+	@echo partial > $@; $(STOP) sleep 0.3; touch ../marker; echo done > $@
+### run: timeout 60 make STOP='kill -TERM $$(awk "{print \$$4}" /proc/$$PPID/stat);'; echo "status $?"; sleep 0.6; ls . sub; cat sub.err; timeout 60 make -s; echo "status $?"; cat sub/t2
+### stdout
+status 143
+.:
+Makefile
+sub
+sub.err
+
+sub:
+Makefile
+make[1]: *** Deleting file `t2'
+make[1]: *** [t2] Terminated
+status 0
+done
+### stderr
+make: *** Deleting file `top'
+make: *** [top] Terminated
+Terminated
+### case: SIGQUIT to the whole group ends both levels with status 1 after their clean-up
+### file: Makefile
+top:
+	@echo partial > $@
+	@exec $(MAKE) -s -C sub 2>sub.err
+### file: sub/Makefile
+t2:
+	@echo partial > $@; kill -QUIT 0; sleep 0.3; touch ../marker
+### run: ulimit -c 0; timeout 60 setsid -w make 2>err; echo "status $?"; sleep 0.6; ls . sub; grep Deleting err sub.err
+### stdout
+status 1
+.:
+Makefile
+err
+sub
+sub.err
+
+sub:
+Makefile
+err:make: *** Deleting file `top'
+sub.err:make[1]: *** Deleting file `t2'
