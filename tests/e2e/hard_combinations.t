@@ -128,3 +128,78 @@ sub:
 Makefile
 err:make: *** Deleting file `top'
 sub.err:make[1]: *** Deleting file `t2'
+### case: after a restart under -j4 the sub-makes share four slots again, and none is lost
+# Job-pool cases count concurrency from the recipes: each job adds an entry
+# to running/ and waits (at most 20 s) until the number of entries the pool
+# allows is reached, or an earlier job has seen it; the largest count seen
+# is printed. A pool that lost slots makes the jobs wait out the limit and
+# report a smaller count.
+### file: Makefile
+include gen.mk
+all: d1 d2 d3
+	@echo restarts=$(MAKE_RESTARTS) gen=$(GEN); sort -n counts | tail -1
+d1 d2 d3:
+	@$(MAKE) -s -C $@
+.PHONY: all d1 d2 d3
+gen.mk:
+	@echo 'GEN = yes' > $@
+### file: job.mk
+all: x y
+x y:
+	@touch ../running/$(notdir $(CURDIR))$@; n=0; \
+	 while [ $$(ls ../running | wc -l) -lt 4 ] && [ ! -f ../seen ] && [ $$n -lt 400 ]; do sleep 0.05; n=$$((n+1)); done; \
+	 ls ../running | wc -l >> ../counts; [ $$(ls ../running | wc -l) -lt 4 ] || touch ../seen; \
+	 rm ../running/$(notdir $(CURDIR))$@
+### dir: running
+### run: for d in d1 d2 d3; do mkdir $d; cp job.mk $d/Makefile; done; timeout 120 make -j4; echo "status $?"; wc -l < counts
+### stdout
+restarts=1 gen=yes
+4
+status 0
+6
+### stderr
+Makefile:1: gen.mk: No such file or directory
+### case: a sub-make that restarts itself keeps the pool of the top level
+### file: Makefile
+all: ; @$(MAKE) -s -C sub; sort -n counts | tail -1
+### file: sub/Makefile
+include gen.mk
+all: x y z
+	@echo sub restarts=$(MAKE_RESTARTS) gen=$(GEN)
+x y z:
+	@touch ../running/$@; n=0; \
+	 while [ $$(ls ../running | wc -l) -lt 3 ] && [ ! -f ../seen ] && [ $$n -lt 400 ]; do sleep 0.05; n=$$((n+1)); done; \
+	 ls ../running | wc -l >> ../counts; [ $$(ls ../running | wc -l) -lt 3 ] || touch ../seen; \
+	 rm ../running/$@
+gen.mk:
+	@echo 'GEN = yes' > $@
+### dir: running
+### run: timeout 120 make -j3; echo "status $?"
+### stdout
+sub restarts=1 gen=yes
+3
+status 0
+### stderr
+Makefile:1: gen.mk: No such file or directory
+### case: a load limit that is never reached holds nothing back, through a sub-make and a restart
+### file: Makefile
+include gen.mk
+all: ; @$(MAKE) -s -C sub; sort -n counts | tail -1
+gen.mk:
+	@echo 'GEN = yes' > $@
+### file: sub/Makefile
+all: x y z
+	@echo '$(findstring l 1000,$(MAKEFLAGS))'
+x y z:
+	@touch ../running/$@; n=0; \
+	 while [ $$(ls ../running | wc -l) -lt 3 ] && [ ! -f ../seen ] && [ $$n -lt 400 ]; do sleep 0.05; n=$$((n+1)); done; \
+	 ls ../running | wc -l >> ../counts; [ $$(ls ../running | wc -l) -lt 3 ] || touch ../seen; \
+	 rm ../running/$@
+### dir: running
+### run: timeout 120 make -j3 -l 1000; echo "status $?"
+### stdout
+l 1000
+3
+status 0
+### stderr
+Makefile:1: gen.mk: No such file or directory
