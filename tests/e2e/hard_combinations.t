@@ -203,3 +203,36 @@ l 1000
 status 0
 ### stderr
 Makefile:1: gen.mk: No such file or directory
+### case: a makefile from standard input survives a restart as its temporary copy
+# The restarted run is told the copy's name and that it is old; it does not
+# know the copy came from standard input, so the copy stays behind. A run
+# without a restart removes its copy.
+### file: main.mk
+include gen.mk
+all: ; @echo restarts=$(MAKE_RESTARTS) gen=$(GEN) list=$(patsubst Ym%,YmXXXXXX,$(notdir $(MAKEFILE_LIST)))
+gen.mk: ; @echo 'GEN = yes' > $@
+### run: mkdir tmp; TMPDIR=$PWD/tmp make -f - --debug=m all < main.mk | grep '^Re-exec\|^restarts'; echo "status $?"; ls tmp | sed 's/^Ym....../YmXXXXXX/'; rm tmp/*; TMPDIR=$PWD/tmp make -f - < main.mk; ls tmp | wc -l
+### stdout
+Re-executing[1]: make -f {{TMP}}/tmp/Ym{{*}} --debug=m all -o{{TMP}}/tmp/Ym{{*}}
+restarts=1 gen=yes list=YmXXXXXX gen.mk
+status 0
+YmXXXXXX
+restarts= gen=yes list=YmXXXXXX gen.mk
+0
+### stderr
+{{TMP}}/tmp/Ym{{*}}:1: gen.mk: No such file or directory
+### case: a makefile from standard input runs a sub-make fed by a pipe; its own copy is gone by then
+# The copy is removed once the makefiles are up to date, before any goal's
+# recipe runs, so a sub-make cannot read it again.
+### file: main.mk
+all: one two
+one: ; @cat sub.mk | $(MAKE) -s -C sub -f - X=1
+two: ; @test -f $(firstword $(MAKEFILE_LIST)) || echo copy already removed
+### file: sub.mk
+all: ; @echo sub from a pipe X=$(X) at level $(MAKELEVEL) in $(notdir $(CURDIR))
+### dir: sub
+### run: mkdir tmp; TMPDIR=$PWD/tmp timeout 60 make -j2 -f - < main.mk | sort; ls tmp | wc -l
+### stdout
+copy already removed
+sub from a pipe X=1 at level 1 in sub
+0
