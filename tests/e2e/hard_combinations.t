@@ -236,3 +236,87 @@ all: ; @echo sub from a pipe X=$(X) at level $(MAKELEVEL) in $(notdir $(CURDIR))
 copy already removed
 sub from a pipe X=1 at level 1 in sub
 0
+### case: targets found along VPATH in a GPATH directory are rebuilt in place, others here
+### file: Makefile
+VPATH = src obj
+GPATH = src obj
+all: prog.o lib.o other.o
+	@echo all: $^
+prog.o: prog.c ; @echo explicit $@ from $<; cp $< $@
+%.o: %.c ; @echo implicit $@ from $<; cp $< $@
+### file: src/prog.c
+### file: src/lib.c
+### file: src/other.c
+### file: obj/prog.o mtime=-100
+### file: src/lib.o mtime=-100
+### run: make; ls . src obj; echo second; make; echo without GPATH; touch -d '-1 hour' obj/prog.o; make GPATH=; ls
+### stdout
+explicit obj/prog.o from src/prog.c
+implicit src/lib.o from src/lib.c
+implicit other.o from src/other.c
+all: obj/prog.o src/lib.o other.o
+.:
+Makefile
+obj
+other.o
+src
+
+obj:
+prog.o
+
+src:
+lib.c
+lib.o
+other.c
+prog.c
+second
+all: obj/prog.o src/lib.o other.o
+without GPATH
+explicit prog.o from src/prog.c
+all: prog.o src/lib.o other.o
+Makefile
+obj
+other.o
+prog.o
+src
+### case: -k -j3 with failures at three levels reports each level and every exit status
+# Each level writes its messages to a file of its own (see above); within a
+# level the order of the lines follows the order in which jobs end.
+### file: Makefile
+.PHONY: all d1 d2 top-fail ok
+all: d1 d2 top-fail ok ; @echo not reached
+d1 d2: ; @$(MAKE) -s -C $@ 2>$@.err || { s=$$?; echo "$@ exited $$s" >> st; exit $$s; }
+top-fail: ; @exit 3
+ok: ; @echo top ok
+### file: d1/Makefile
+.PHONY: all x e ok
+all: x e ok ; @echo not reached in d1
+x: ; @exit 4
+e: ; @$(MAKE) -C e 2>e.err || { s=$$?; echo "e exited $$s" >> ../st; exit $$s; }
+ok: ; @echo d1 ok
+### file: d1/e/Makefile
+all: y ok ; @echo not reached in e
+y: ; @exit 5
+ok: ; @echo e ok
+### file: d2/Makefile
+all: ; @echo d2 ok
+### run: timeout 60 make -k -j3 >out 2>err; echo "status $?"; LC_ALL=C sort out; LC_ALL=C sort err; echo; LC_ALL=C sort d1.err; echo; cat d1/e.err; echo; LC_ALL=C sort st
+### stdout
+status 2
+d1 ok
+d2 ok
+e ok
+top ok
+make: *** [d1] Error 2
+make: *** [top-fail] Error 3
+make: Target `all' not remade because of errors.
+
+make[1]: *** [e] Error 2
+make[1]: *** [x] Error 4
+make[1]: Target `all' not remade because of errors.
+
+make[2]: *** [y] Error 5
+make[2]: Target `all' not remade because of errors.
+
+d1 exited 2
+e exited 2
