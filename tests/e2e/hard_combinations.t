@@ -320,3 +320,150 @@ make[2]: Target `all' not remade because of errors.
 
 d1 exited 2
 e exited 2
+### case: -n, -q and -t through plus-marked sub-makes of phony sub-directory targets
+# The sub-directories exist as files of the same names: only .PHONY makes
+# their recipes run. A plus line inside a sub-make runs under -n and -t too.
+### file: Makefile
+SUBDIRS = a b
+.PHONY: all $(SUBDIRS)
+all: $(SUBDIRS) top.out
+$(SUBDIRS):
+	+$(MAKE) -C $@
+top.out: ; echo top > $@
+### file: a/Makefile
+out: ; echo a > $@
+### file: b/Makefile
+out:
+	echo b > $@
+	+echo plus line ran >> log
+### run: make -n; echo "n $?"; ls a b; make -q; echo "q $?"; make -t; echo "t $?"; ls a b; cat b/log; wc -c < top.out; make -q; echo "q $?"; make -n -s; echo "n $?"
+### stdout
+make -C a
+make[1]: Entering directory `{{TMP}}/a'
+echo a > out
+make[1]: Leaving directory `{{TMP}}/a'
+make -C b
+make[1]: Entering directory `{{TMP}}/b'
+echo b > out
+echo plus line ran >> log
+make[1]: Leaving directory `{{TMP}}/b'
+echo top > top.out
+n 0
+a:
+Makefile
+
+b:
+Makefile
+log
+make -C a
+q 2
+make -C a
+make[1]: Entering directory `{{TMP}}/a'
+touch out
+make[1]: Leaving directory `{{TMP}}/a'
+make -C b
+make[1]: Entering directory `{{TMP}}/b'
+echo plus line ran >> log
+touch out
+make[1]: Leaving directory `{{TMP}}/b'
+touch top.out
+t 0
+a:
+Makefile
+out
+
+b:
+Makefile
+log
+out
+plus line ran
+plus line ran
+0
+make -C a
+make -C b
+q 0
+make -C a
+make -C b
+n 0
+### stderr
+make: *** [a] Error 1
+### case: directory lines of -w, -s and --no-print-directory across levels and restarts
+# A restart prints the leaving line (when an entering line was printed) and
+# the new run enters again; the sub-make restarts too, at its own level.
+### file: Makefile
+include gen.mk
+all: ; $(MAKE) -C sub
+gen.mk: ; echo 'GEN = yes' > $@
+### file: sub/Makefile
+include gen.mk
+all: ; @echo sub $(GEN) restarts=$(MAKE_RESTARTS)
+gen.mk: ; echo 'GEN = yes' > $@
+### run: for o in -w "-s -w" --no-print-directory "-w --no-print-directory" "" -s; do echo "== $o"; rm -f gen.mk sub/gen.mk; make $o 2>&1; done; echo "== -C"; rm -f sub/gen.mk; make -C sub 2>&1; rm -f sub/gen.mk; echo "== -C -s"; make -s -C sub 2>&1
+### stdout
+== -w
+make: Entering directory `{{TMP}}'
+Makefile:1: gen.mk: No such file or directory
+echo 'GEN = yes' > gen.mk
+make: Leaving directory `{{TMP}}'
+make: Entering directory `{{TMP}}'
+make -C sub
+make[1]: Entering directory `{{TMP}}/sub'
+Makefile:1: gen.mk: No such file or directory
+echo 'GEN = yes' > gen.mk
+make[1]: Leaving directory `{{TMP}}/sub'
+make[1]: Entering directory `{{TMP}}/sub'
+sub yes restarts=1
+make[1]: Leaving directory `{{TMP}}/sub'
+make: Leaving directory `{{TMP}}'
+== -s -w
+make: Entering directory `{{TMP}}'
+Makefile:1: gen.mk: No such file or directory
+make: Leaving directory `{{TMP}}'
+make: Entering directory `{{TMP}}'
+make[1]: Entering directory `{{TMP}}/sub'
+Makefile:1: gen.mk: No such file or directory
+make[1]: Leaving directory `{{TMP}}/sub'
+make[1]: Entering directory `{{TMP}}/sub'
+sub yes restarts=1
+make[1]: Leaving directory `{{TMP}}/sub'
+make: Leaving directory `{{TMP}}'
+== --no-print-directory
+Makefile:1: gen.mk: No such file or directory
+echo 'GEN = yes' > gen.mk
+make -C sub
+Makefile:1: gen.mk: No such file or directory
+echo 'GEN = yes' > gen.mk
+sub yes restarts=1
+== -w --no-print-directory
+Makefile:1: gen.mk: No such file or directory
+echo 'GEN = yes' > gen.mk
+make -C sub
+Makefile:1: gen.mk: No such file or directory
+echo 'GEN = yes' > gen.mk
+sub yes restarts=1
+== 
+Makefile:1: gen.mk: No such file or directory
+echo 'GEN = yes' > gen.mk
+make -C sub
+make[1]: Entering directory `{{TMP}}/sub'
+Makefile:1: gen.mk: No such file or directory
+echo 'GEN = yes' > gen.mk
+make[1]: Leaving directory `{{TMP}}/sub'
+make[1]: Entering directory `{{TMP}}/sub'
+sub yes restarts=1
+make[1]: Leaving directory `{{TMP}}/sub'
+== -s
+Makefile:1: gen.mk: No such file or directory
+Makefile:1: gen.mk: No such file or directory
+sub yes restarts=1
+== -C
+make: Entering directory `{{TMP}}/sub'
+Makefile:1: gen.mk: No such file or directory
+echo 'GEN = yes' > gen.mk
+make: Leaving directory `{{TMP}}/sub'
+make: Entering directory `{{TMP}}/sub'
+sub yes restarts=1
+make: Leaving directory `{{TMP}}/sub'
+== -C -s
+Makefile:1: gen.mk: No such file or directory
+sub yes restarts=1
