@@ -467,3 +467,43 @@ make: Leaving directory `{{TMP}}/sub'
 == -C -s
 Makefile:1: gen.mk: No such file or directory
 sub yes restarts=1
+### case: an interrupt while the sub-makes wait for a job token under -j2
+# The two sub-makes hold both slots; each waits in the pool for a token for
+# its second job when the group is interrupted, so b is never started.
+### file: Makefile
+all: d1 d2
+d1 d2: ; @$(MAKE) -s -C $@ 2>$@.err
+.PHONY: all d1 d2
+### file: job.mk
+me = $(notdir $(CURDIR))
+all: a b
+a:
+	@echo partial > $@; n=0; \
+	 while { [ ! -f ../d1/a ] || [ ! -f ../d2/a ]; } && [ $$n -lt 400 ]; do sleep 0.05; n=$$((n+1)); done; \
+	 if [ $(me) = d1 ]; then $(STOP) :; fi; sleep 0.3; touch ../marker.$(me); echo done > $@
+b: ; @echo done > $@; touch ../marker.b.$(me)
+### run: ulimit -c 0; mkdir d1 d2; cp job.mk d1/Makefile; cp job.mk d2/Makefile; timeout 60 setsid -w make -j2 STOP='kill -INT 0;' 2>err; echo "status $?"; sleep 0.6; ls . d1 d2; grep -v '] Interrupt$' err d1.err d2.err; timeout 60 make -j2; echo "status $?"; cat d1/a d1/b d2/a d2/b; ls marker.* | wc -l
+### stdout
+status 130
+.:
+Makefile
+d1
+d1.err
+d2
+d2.err
+err
+job.mk
+
+d1:
+Makefile
+
+d2:
+Makefile
+d1.err:make[1]: *** Deleting file `a'
+d2.err:make[1]: *** Deleting file `a'
+status 0
+done
+done
+done
+done
+4
