@@ -2,6 +2,8 @@
 #include "make.h"
 #include "dep.h"
 
+#include <string>
+
 namespace {
 
 // The "Entering directory" line is printed lazily, at most once per state
@@ -20,12 +22,44 @@ void print_program_prefix(FILE *out, const char *tail) {
     fprintf(out, "%s[%u]: %s", program, makelevel, tail);
 }
 
+// Appends printf-style text to a line being built.
+void append_format(std::string &line, const char *fmt, va_list args) {
+  va_list size_args;
+  va_copy(size_args, args);
+  int n = vsnprintf(nullptr, 0, fmt, size_args);
+  va_end(size_args);
+  if (n <= 0)
+    return;
+  size_t old = line.size();
+  line.resize(old + n + 1);
+  vsnprintf(&line[old], n + 1, fmt, args);
+  line.resize(old + n);
+}
+
+void append_text(std::string &line, const char *fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  append_format(line, fmt, args);
+  va_end(args);
+}
+
 // Location prefix when known, program prefix otherwise.
-void print_error_prefix(const floc *flocp, const char *tail) {
+std::string error_prefix(const floc *flocp, const char *tail) {
+  std::string line;
   if (flocp != nullptr && flocp->filenm != nullptr)
-    fprintf(stderr, "%s:%lu: %s", flocp->filenm, flocp->lineno, tail);
+    append_text(line, "%s:%lu: %s", flocp->filenm, flocp->lineno, tail);
+  else if (makelevel == 0)
+    append_text(line, "%s: %s", program, tail);
   else
-    print_program_prefix(stderr, tail);
+    append_text(line, "%s[%u]: %s", program, makelevel, tail);
+  return line;
+}
+
+// A diagnostic leaves in one write, so that the lines of several processes
+// sharing standard error never mix within a line.
+void write_stderr_line(const std::string &line) {
+  fwrite(line.data(), 1, line.size(), stderr);
+  fflush(stderr);
 }
 
 NORETURN void out_of_memory() { fatal(NILF, _("virtual memory exhausted")); }
@@ -48,24 +82,24 @@ void message(int prefix, const char *fmt, ...) {
 
 void error(const floc *flocp, const char *fmt, ...) {
   log_working_directory(1);
-  print_error_prefix(flocp, "");
+  std::string line = error_prefix(flocp, "");
   va_list args;
   va_start(args, fmt);
-  vfprintf(stderr, fmt, args);
+  append_format(line, fmt, args);
   va_end(args);
-  putc('\n', stderr);
-  fflush(stderr);
+  line += '\n';
+  write_stderr_line(line);
 }
 
 void fatal(const floc *flocp, const char *fmt, ...) {
   log_working_directory(1);
-  print_error_prefix(flocp, "*** ");
+  std::string line = error_prefix(flocp, "*** ");
   va_list args;
   va_start(args, fmt);
-  vfprintf(stderr, fmt, args);
+  append_format(line, fmt, args);
   va_end(args);
-  fputs(_(".  Stop.\n"), stderr);
-  fflush(stderr);
+  line += _(".  Stop.\n");
+  write_stderr_line(line);
   die(2);
 }
 
@@ -311,13 +345,13 @@ void close_stdout() {
   // Standard output is gone, so the directory line must not be attempted:
   // write the diagnostic directly.
   const int err = errno;
-  print_error_prefix(NILF, "");
+  std::string line = error_prefix(NILF, "");
   if (close_fail)
-    fprintf(stderr, _("write error: %s"), strerror(err));
+    append_text(line, _("write error: %s"), strerror(err));
   else
-    fputs(_("write error"), stderr);
-  putc('\n', stderr);
-  fflush(stderr);
+    line += _("write error");
+  line += '\n';
+  write_stderr_line(line);
   // We run inside the exit handlers, where calling exit again is undefined.
   _exit(1);
 }
