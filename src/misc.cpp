@@ -2,8 +2,6 @@
 #include "make.h"
 #include "dep.h"
 
-#include <string>
-
 namespace {
 
 // The "Entering directory" line is printed lazily, at most once per state
@@ -22,45 +20,59 @@ void print_program_prefix(FILE *out, const char *tail) {
     fprintf(out, "%s[%u]: %s", program, makelevel, tail);
 }
 
-// Appends printf-style text to a line being built.
-void append_format(std::string &line, const char *fmt, va_list args) {
-  va_list size_args;
-  va_copy(size_args, args);
-  int n = vsnprintf(nullptr, 0, fmt, size_args);
-  va_end(size_args);
-  if (n <= 0)
-    return;
-  size_t old = line.size();
-  line.resize(old + n + 1);
-  vsnprintf(&line[old], n + 1, fmt, args);
-  line.resize(old + n);
-}
+// One diagnostic line, built on the stack: diagnostics are also written by
+// the fatal-signal handler, which may have interrupted an allocation, and
+// after memory ran out. The line leaves in one write, so that the lines of
+// several processes sharing standard error never mix within a line.
+class diagnostic_line {
+ public:
+  // Location prefix when known, program prefix otherwise.
+  diagnostic_line(const floc *flocp, const char *tail) {
+    if (flocp != nullptr && flocp->filenm != nullptr)
+      append("%s:%lu: %s", flocp->filenm, flocp->lineno, tail);
+    else if (makelevel == 0)
+      append("%s: %s", program, tail);
+    else
+      append("%s[%u]: %s", program, makelevel, tail);
+  }
 
-void append_text(std::string &line, const char *fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  append_format(line, fmt, args);
-  va_end(args);
-}
+  void vappend(const char *fmt, va_list args) {
+    if (fits_) {
+      va_list copy;
+      va_copy(copy, args);
+      int n = vsnprintf(text_ + len_, sizeof text_ - len_, fmt, copy);
+      va_end(copy);
+      if (n >= 0 && size_t(n) < sizeof text_ - len_) {
+        len_ += n;
+        return;
+      }
+      // Too long for the buffer: what is there goes first, the rest after.
+      text_[len_] = '\0';
+      fputs(text_, stderr);
+      fits_ = false;
+    }
+    vfprintf(stderr, fmt, args);
+  }
 
-// Location prefix when known, program prefix otherwise.
-std::string error_prefix(const floc *flocp, const char *tail) {
-  std::string line;
-  if (flocp != nullptr && flocp->filenm != nullptr)
-    append_text(line, "%s:%lu: %s", flocp->filenm, flocp->lineno, tail);
-  else if (makelevel == 0)
-    append_text(line, "%s: %s", program, tail);
-  else
-    append_text(line, "%s[%u]: %s", program, makelevel, tail);
-  return line;
-}
+  void append(const char *fmt, ...) PRINTF_LIKE(2, 3) {
+    va_list args;
+    va_start(args, fmt);
+    vappend(fmt, args);
+    va_end(args);
+  }
 
-// A diagnostic leaves in one write, so that the lines of several processes
-// sharing standard error never mix within a line.
-void write_stderr_line(const std::string &line) {
-  fwrite(line.data(), 1, line.size(), stderr);
-  fflush(stderr);
-}
+  void finish(const char *end) {
+    append("%s", end);
+    if (fits_)
+      fwrite(text_, 1, len_, stderr);
+    fflush(stderr);
+  }
+
+ private:
+  char text_[4096];
+  size_t len_ = 0;
+  bool fits_ = true;
+};
 
 NORETURN void out_of_memory() { fatal(NILF, _("virtual memory exhausted")); }
 
@@ -82,24 +94,22 @@ void message(int prefix, const char *fmt, ...) {
 
 void error(const floc *flocp, const char *fmt, ...) {
   log_working_directory(1);
-  std::string line = error_prefix(flocp, "");
+  diagnostic_line line(flocp, "");
   va_list args;
   va_start(args, fmt);
-  append_format(line, fmt, args);
+  line.vappend(fmt, args);
   va_end(args);
-  line += '\n';
-  write_stderr_line(line);
+  line.finish("\n");
 }
 
 void fatal(const floc *flocp, const char *fmt, ...) {
   log_working_directory(1);
-  std::string line = error_prefix(flocp, "*** ");
+  diagnostic_line line(flocp, "*** ");
   va_list args;
   va_start(args, fmt);
-  append_format(line, fmt, args);
+  line.vappend(fmt, args);
   va_end(args);
-  line += _(".  Stop.\n");
-  write_stderr_line(line);
+  line.finish(_(".  Stop.\n"));
   die(2);
 }
 
@@ -345,13 +355,12 @@ void close_stdout() {
   // Standard output is gone, so the directory line must not be attempted:
   // write the diagnostic directly.
   const int err = errno;
-  std::string line = error_prefix(NILF, "");
+  diagnostic_line line(NILF, "");
   if (close_fail)
-    append_text(line, _("write error: %s"), strerror(err));
+    line.append(_("write error: %s"), strerror(err));
   else
-    line += _("write error");
-  line += '\n';
-  write_stderr_line(line);
+    line.append("%s", _("write error"));
+  line.finish("\n");
   // We run inside the exit handlers, where calling exit again is undefined.
   _exit(1);
 }

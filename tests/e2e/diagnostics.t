@@ -726,3 +726,17 @@ ok
 ### stderr
 make: *** No rule to make target `nogoal'.
 ### status: 2
+
+### case: a diagnostic longer than the line buffer still comes out whole
+### file: Makefile
+x := $(foreach i,$(shell seq 1 1000),abcde)
+$(warning $(x))
+$(error $(x))
+### run: make 2>err; echo "status $?"; awk '{ print length($0) }' err; cut -c1-20 err; grep -c 'abcde.  Stop.$' err
+### stdout
+status 2
+6011
+6023
+Makefile:2: abcde ab
+Makefile:3: *** abcd
+1
