@@ -23,7 +23,6 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-std::string FreshDirectory() { return scratch_directory(); }
 
 // Every test works in a fresh directory, since the cache never forgets.
 class DirCache : public testing::Test {
@@ -31,7 +30,7 @@ class DirCache : public testing::Test {
   void SetUp() override {
     strcache_init();
     hash_init_directories();
-    root_ = FreshDirectory();
+    root_ = scratch_directory();
   }
   std::string Path(const std::string &rel) const { return root_ + "/" + rel; }
   std::string Mkdir(const std::string &rel) const {

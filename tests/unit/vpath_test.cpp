@@ -21,7 +21,6 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-std::string FreshDirectory() { return scratch_directory(); }
 
 class VpathSearch : public testing::Test {
  protected:
@@ -41,7 +40,7 @@ class VpathSearch : public testing::Test {
     SetVar("GPATH", "");
     build_vpath_lists();
 
-    root_ = FreshDirectory();
+    root_ = scratch_directory();
   }
   void TearDown() override {
     construct_vpath_list(nullptr, nullptr);
