@@ -23,7 +23,6 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-
 // Every test works in a fresh directory, since the cache never forgets.
 class DirCache : public testing::Test {
  protected:

@@ -21,7 +21,6 @@ namespace {
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-
 class VpathSearch : public testing::Test {
  protected:
   void SetUp() override {
