@@ -725,11 +725,15 @@ void record_target_var(nameseq *filenames, const char *defn, variable_origin ori
     bool own_record = true;
     const char *percent = find_percent_cached(&name);
     if (percent != nullptr) {
-      pattern_var *pv = create_pattern_var(name, percent);
-      pv->variable.fileinfo = *flocp;
-      v = assign_variable_definition(&pv->variable, text);
-      if (v == nullptr)
+      // The record joins the list only once its definition is whole: a
+      // fatal error still dumps the database under -p.
+      variable parsed{};
+      parsed.fileinfo = *flocp;
+      if (assign_variable_definition(&parsed, text) == nullptr)
         fatal(flocp, _("Malformed target-specific variable definition"));
+      pattern_var *pv = create_pattern_var(name, percent);
+      pv->variable = parsed;
+      v = &pv->variable;
       v->origin = origin;
       v->length = strlen(v->name);
       // The dump shows the definition's own operator.

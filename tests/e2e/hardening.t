@@ -1,0 +1,12 @@
+# Crashes, unbounded resources and wrong statuses: each case once failed
+# (a crash, an abort, a wrong status or lost output); the makefiles here
+# are also seeds of the fuzzer.
+### case: -p after a malformed pattern-specific definition dumps the database and fails
+### file: Makefile
+%: define
+### run: make -p >dump; echo "status $?"; grep -c '^# Finished Make data base' dump
+### stdout
+status 2
+1
+### stderr
+Makefile:1: *** Malformed target-specific variable definition.  Stop.
