@@ -32,6 +32,12 @@ const char *library_search(const char *lib, file_timestamp *mtime_ptr);
 void start_updating(struct file *f) { (f->double_colon ? f->double_colon : f)->updating = 1; }
 void finish_updating(struct file *f) { (f->double_colon ? f->double_colon : f)->updating = 0; }
 
+// Statuses of several files fold into the worst one: a failure (2) stays a
+// failure next to a file that is only out of date under -q (1).
+void merge_status(int &into, int status) {
+  if (status > into) into = status;
+}
+
 bool is_running(const struct file *f) {
   return f->command_state == cs_running || f->command_state == cs_deps_running;
 }
@@ -85,7 +91,7 @@ int update_file(struct file *file, unsigned int depth) {
   int status = 0;
   for (; f != nullptr; f = f->prev) {
     f->considered = considered;
-    status |= update_file_1(f, depth);
+    merge_status(status, update_file_1(f, depth));
     check_renamed(f);
     if (status != 0 && !keep_going_flag) return status;
     if (is_running(f)) {
@@ -100,7 +106,7 @@ int update_file(struct file *file, unsigned int depth) {
   if (file->double_colon)
     for (; f != nullptr; f = f->prev) {
       f->considered = considered;
-      for (dep *d = f->deps; d != nullptr; d = d->next) status |= update_file(d->file, depth + 1);
+      for (dep *d = f->deps; d != nullptr; d = d->next) merge_status(status, update_file(d->file, depth + 1));
     }
   return status;
 }
@@ -189,7 +195,7 @@ void walk_prerequisites(struct file *file, unsigned int depth, file_timestamp th
       int maybe_make = must_make;
       {
         dontcare_scope scope(d->file, file);
-        dep_status |= check_dep(d->file, depth, this_mtime, &maybe_make);
+        merge_status(dep_status, check_dep(d->file, depth, this_mtime, &maybe_make));
       }
       if (!d->ignore_mtime) must_make = maybe_make;
 
@@ -213,7 +219,7 @@ void update_intermediates(struct file *file, unsigned int depth, int &dep_status
     d->file->parent = file;
     {
       dontcare_scope scope(d->file, file);
-      dep_status |= update_file(d->file, depth);
+      merge_status(dep_status, update_file(d->file, depth));
     }
     check_renamed(d->file);
     running |= chain_running(d->file);
@@ -440,7 +446,7 @@ int check_intermediate(struct file *file, unsigned int depth, file_timestamp thi
     }
     d->file->parent = file;
     int maybe_make = *must_make_ptr;
-    dep_status |= check_dep(d->file, depth, this_mtime, &maybe_make);
+    merge_status(dep_status, check_dep(d->file, depth, this_mtime, &maybe_make));
     if (!d->ignore_mtime) *must_make_ptr = maybe_make;
     check_renamed(d->file);
     if (dep_status != 0 && !keep_going_flag) break;

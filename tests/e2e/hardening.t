@@ -10,3 +10,15 @@ status 2
 1
 ### stderr
 Makefile:1: *** Malformed target-specific variable definition.  Stop.
+### case: -q -k with a goal out of date and a prerequisite nothing makes fails with 2
+### file: Makefile
+all: ok bad
+ok: ; @echo
+### run: make -q -k; echo "status $?"; make -p -q -k >dump; echo "status $?"; grep -c 'Failed to be updated' dump
+### stdout
+status 2
+status 2
+2
+### stderr
+make: *** No rule to make target `bad', needed by `all'.
+make: *** No rule to make target `bad', needed by `all'.

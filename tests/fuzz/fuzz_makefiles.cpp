@@ -10,8 +10,9 @@
 // makefile can take it back. Runs go in their own network namespace when
 // that is allowed.
 //
-// A run is a finding when it leaves a sanitizer report, dies by a signal it
-// did not get from us, or outlives the time limit twice. Findings are
+// A run is a finding when it leaves a sanitizer report or ends with a
+// sanitizer's exit status, dies by a signal it did not get from us, or
+// outlives the time limit twice. Findings are
 // written to the output directory, one directory each (Makefile, other
 // files, args, env, report), and can be replayed or minimised
 // (--minimize writes Makefile.min and the reduced args.txt beside them).
@@ -462,6 +463,10 @@ void prepare(const Slot &slot, const Input &in) {
   }
 }
 
+// The statuses the sanitizers end a run with (set in exec_child).
+constexpr int asan_exit_code = 86;
+constexpr int ubsan_exit_code = 87;
+
 [[noreturn]] void exec_child(const Slot &slot, const Input &in) {
   setpgid(0, 0);
   unshare(CLONE_NEWNET);  // no network where allowed; harmless when not
@@ -486,9 +491,11 @@ void prepare(const Slot &slot, const Input &in) {
 
   std::vector<std::string> env = {
       "PATH=" + slot.dir + "/bin", "HOME=" + slot.dir, "LC_ALL=C",
-      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:exitcode=86:allocator_may_return_null=1:"
+      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:exitcode=" + std::to_string(asan_exit_code) +
+          ":allocator_may_return_null=1:"
       "hard_rss_limit_mb=3000:detect_stack_use_after_return=0:log_path=" + slot.dir + "/san",
-      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=87:log_path=" + slot.dir + "/san",
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=" + std::to_string(ubsan_exit_code) +
+          ":log_path=" + slot.dir + "/san",
   };
   for (auto &e : in.env) env.push_back(e.first + "=" + e.second);
   std::vector<std::string> args = {opt.make};
@@ -580,6 +587,12 @@ Outcome collect(const Slot &slot, int wstatus) {
       o.kind = Kind::hang;  // runaway growth: judged like a hang
     o.key = o.kind == Kind::stack_overflow ? recursion_key(log) : fault_key(log);
     o.report = log;
+  } else if (WIFEXITED(wstatus) && (o.status == asan_exit_code || o.status == ubsan_exit_code)) {
+    // A sanitizer ended the run but its log went missing (a descriptor
+    // limit, a full disk, the program's own handler): still a finding.
+    o.kind = Kind::sanitizer;
+    o.key = std::string(o.status == asan_exit_code ? "AddressSanitizer" : "UndefinedBehaviorSanitizer") +
+            " exit status without a report";
   } else if (slot.killed && slot.restart_loop) {
     o.status = -1000;  // counted apart, not a finding
   } else if (slot.killed) {
