@@ -41,6 +41,7 @@ struct file {
   unsigned int pat_searched : 1;
   unsigned int considered : 1;
   unsigned int no_diag : 1;
+  unsigned int grouped : 1;   // a member of an "&:" rule with a recipe
 };
 
 extern file *suffix_file;

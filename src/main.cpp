@@ -812,7 +812,7 @@ void define_initial_variables() {
   define_global(".SHELLFLAGS", "-c", o_default, 0);
   define_global(".FEATURES",
                 "target-specific order-only second-expansion else-if shortest-stem undefine "
-                "archives jobserver check-symlink",
+                "archives jobserver check-symlink grouped-target",
                 o_default, 0);
 }
 

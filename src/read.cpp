@@ -7,8 +7,10 @@
 #include <glob.h>
 #include <pwd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "dep.h"
@@ -638,14 +640,49 @@ void attach_deps(file *f, dep *this_dep, bool has_recipe) {
   }
 }
 
+// One run of a grouped rule's recipe makes every member: each member lists
+// the others as made along with it, as a pattern rule's targets do.
+void link_group(const std::vector<file *> &group) {
+  for (file *f : group) {
+    f->grouped = 1;
+    for (file *other : group) {
+      if (other == f)
+        continue;
+      dep *d = alloc_dep();
+      d->file = other;
+      d->next = f->also_make;
+      f->also_make = d;
+    }
+  }
+}
+
+// Each double-colon rule makes a record of its own; a single-colon target
+// has one, which only one group can make.
+void check_group_member(const char *name, int two_colon, const floc *flocp) {
+  const file *f = two_colon ? nullptr : lookup_file(name);
+  if (f != nullptr && f->grouped)
+    fatal(flocp, _("target `%s' is already a member of another grouped rule"), f->name);
+}
+
+void check_grouped_rule(const char *pattern, const commands *cmds, const floc *flocp) {
+  if (pattern != nullptr)
+    fatal(flocp, _("grouped targets cannot be used in a static pattern rule"));
+  if (cmds == nullptr)
+    fatal(flocp, _("grouped targets must provide a recipe"));
+}
+
 void record_files(nameseq *filenames, const char *pattern, const char *pattern_percent, char *depstr,
                   unsigned long cmds_started, const char *commands_text, unsigned int commands_idx,
-                  int two_colon, const floc *flocp) {
+                  int two_colon, bool grouped, const floc *flocp) {
   if (snapped_deps)
     fatal(flocp, _("prerequisites cannot be defined in recipes"));
 
   const char *implicit_percent = find_percent_cached(&filenames->name);
   commands *cmds = make_commands(flocp, cmds_started, commands_text, commands_idx);
+  // The targets of a pattern rule are made together already.
+  if (grouped && implicit_percent == nullptr)
+    check_grouped_rule(pattern, cmds, flocp);
+  std::vector<file *> group;
 
   dep *deps = nullptr;
   if (depstr != nullptr) {
@@ -686,9 +723,13 @@ void record_files(nameseq *filenames, const char *pattern, const char *pattern_p
       this_dep = filenames == nullptr ? deps : copy_dep_chain(deps);
     }
 
+    if (grouped)
+      check_group_member(name, two_colon, flocp);
     file *f = two_colon ? enter_double_colon(name, cmds, flocp)
                         : enter_single_colon(name, cmds, this_dep, flocp);
     f->is_target = 1;
+    if (grouped && std::find(group.begin(), group.end(), f) == group.end())
+      group.push_back(f);
 
     if (pattern != nullptr) {
       static const char *percent = "%";
@@ -708,6 +749,8 @@ void record_files(nameseq *filenames, const char *pattern, const char *pattern_p
     if (filenames != nullptr && find_percent_cached(&filenames->name) != nullptr)
       fatal(flocp, _("mixed implicit and normal rules"));
   }
+  if (grouped)
+    link_group(group);
 }
 
 void record_target_var(nameseq *filenames, const char *defn, variable_origin origin, const vmodifiers *vmod,
@@ -822,6 +865,7 @@ struct reader {
   nameseq *filenames = nullptr;
   char *depstr = nullptr;
   int two_colon = 0;
+  bool grouped = false;  // the targets were joined by "&:"
   const char *pattern = nullptr;
   const char *pattern_percent = nullptr;
   long nlines = 0;
@@ -851,7 +895,7 @@ void reader::finish_rule() {
   if (filenames != nullptr) {
     floc fi{fstart->filenm, tgts_started};
     record_files(filenames, pattern, pattern_percent, depstr, cmds_started, recipe.text, recipe.idx, two_colon,
-                 &fi);
+                 grouped, &fi);
     filenames = nullptr;
     depstr = nullptr;
   }
@@ -1142,6 +1186,14 @@ char *static_pattern_colon(char *p2) {
 // Parses the target names before COLONP; false when there are none.
 bool reader::take_targets(char *colonp) {
   *colonp = '\0';
+  // "&" just before the colon joins the targets into a group. The words
+  // were expanded one by one and joined by blanks, so skip those first.
+  char *amp = colonp;
+  while (amp > variable_buffer && ISBLANK(amp[-1]))
+    --amp;
+  grouped = amp > variable_buffer && amp[-1] == '&';
+  if (grouped)
+    amp[-1] = '\0';
   char *tp = variable_buffer;
   filenames = PARSE_FILE_SEQ(&tp, nameseq, '\0', nullptr, 0);
   return filenames != nullptr;
