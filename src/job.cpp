@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "dep.h"
 #include "filedef.h"
+#include "trace.h"
 #include "variable.h"
 
 extern char **environ;
@@ -368,7 +369,7 @@ char *strip_command_prefixes(child *c, char *p, int *flagsp) {
 }
 
 void echo_command(const char *p, int flags) {
-  if (just_print_flag || !((flags & line_silent) || silent_flag))
+  if (just_print_flag || trace_flag || !((flags & line_silent) || silent_flag))
     message(0, "%s", p);
   else
     message(0, nullptr);
@@ -580,6 +581,7 @@ void new_job(file *f) {
                    cmds->fileinfo.lineno, f->name));
   else
     DB(dbg_basic, (_("Invoking builtin recipe to update target `%s'.\n"), f->name));
+  if (trace_flag) trace_recipe_reason(f);
 
   start_waiting_job(c);
 

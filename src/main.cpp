@@ -15,6 +15,7 @@
 #include "filedef.h"
 #include "job.h"
 #include "rule.h"
+#include "trace.h"
 #include "variable.h"
 
 // ---------------------------------------------------------------------------
@@ -150,6 +151,7 @@ const command_switch switches[] = {
     {132, st::flag, &warn_undefined_variables_flag, 1, 1, 0, nullptr, nullptr,
      "warn-undefined-variables"},
     {133, st::string, &eval_strings, 1, 0, 0, nullptr, nullptr, "eval"},
+    {160, st::flag, &trace_flag, 1, 1, 0, nullptr, nullptr, "trace"},
     {0, st::ignore, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
 };
 
@@ -628,6 +630,7 @@ const char *const usage[] = {
     N_("  -S, --no-keep-going, --stop\n"
        "                              Turns off -k.\n"),
     N_("  -t, --touch                 Touch targets instead of remaking them.\n"),
+    N_("  --trace                     Print why each target is remade, and every recipe line.\n"),
     N_("  -v, --version               Print the version number of make and exit.\n"),
     N_("  -w, --print-directory       Print the current directory.\n"),
     N_("  --no-print-directory        Turn off -w, even if it was turned on implicitly.\n"),
