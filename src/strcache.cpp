@@ -1,5 +1,8 @@
 // The string cache: interned, never-freed strings. Equal texts share one
 // pointer, so callers may compare cached names by address.
+#include <algorithm>
+#include <vector>
+
 #include "make.h"
 #include "hash.h"
 
@@ -16,16 +19,75 @@ struct strcache_buf {
 
 strcache_buf *strcache = nullptr;  // newest buffer first
 int bufsize = 8176;
-hash_table strings;
 int total_adds = 0;
 
-unsigned long str_hash_1_item(const void *key) { return str_hash_1(static_cast<const char *>(key)); }
-unsigned long str_hash_2_item(const void *key) { return str_hash_2(static_cast<const char *>(key)); }
+// Every buffer by the address of its text area, for the membership test.
+std::vector<strcache_buf *> by_address;
 
-int str_hash_cmp(const void *x, const void *y) {
-  const char *a = static_cast<const char *>(x);
-  const char *b = static_cast<const char *>(y);
-  return a == b ? 0 : strcmp(a, b);
+// The set of cached texts: open addressing with linear probing over a
+// power-of-two array, kept at most three quarters full. Nothing observable
+// depends on its order, so the hash is free to be a strong one. A slot holds
+// the string's address in its low 48 bits (all a user-space address has on
+// the machines this runs on) and the top 16 bits of its hash above them, so a
+// probe rarely has to read a string that is not the one looked for.
+struct string_table {
+  uint64_t *slots = nullptr;
+  unsigned long size = 0;
+  unsigned long fill = 0;
+  unsigned long collisions = 0;
+  unsigned long lookups = 0;
+  unsigned int rehashes = 0;
+};
+string_table strings;
+
+constexpr uint64_t address_mask = (uint64_t(1) << 48) - 1;
+
+uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// Eight bytes at a time; the length seeds the hash, so trailing zero bytes
+// of the last word cannot make two lengths collide.
+uint64_t hash_text(const char *s, size_t n) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
+  for (; n >= 8; s += 8, n -= 8) {
+    uint64_t w;
+    memcpy(&w, s, 8);
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 31;
+  }
+  uint64_t w = 0;
+  memcpy(&w, s, n);
+  return mix(h ^ w);
+}
+
+uint64_t tag_of(uint64_t hash) { return hash & ~address_mask; }
+const char *string_of(uint64_t slot) { return reinterpret_cast<const char *>(slot & address_mask); }
+
+uint64_t *alloc_slots(unsigned long size) {
+  return static_cast<uint64_t *>(xcalloc(size * sizeof(uint64_t)));
+}
+
+void grow_table() {
+  const unsigned long old_size = strings.size;
+  uint64_t *old = strings.slots;
+  strings.size *= 2;
+  strings.slots = alloc_slots(strings.size);
+  ++strings.rehashes;
+  const unsigned long mask = strings.size - 1;
+  for (unsigned long i = 0; i < old_size; ++i) {
+    if (old[i] == 0)
+      continue;
+    const char *s = string_of(old[i]);
+    unsigned long at = hash_text(s, strlen(s)) & mask;
+    while (strings.slots[at] != 0)
+      at = (at + 1) & mask;
+    strings.slots[at] = old[i];
+  }
+  free(old);
 }
 
 strcache_buf *new_cache() {
@@ -36,39 +98,55 @@ strcache_buf *new_cache() {
   sp->bytesfree = bufsize;
   sp->next = strcache;
   strcache = sp;
+  auto at = std::upper_bound(by_address.begin(), by_address.end(), sp,
+                             [](const strcache_buf *a, const strcache_buf *b) { return a->buffer < b->buffer; });
+  by_address.insert(at, sp);
   return sp;
 }
 
+// Strings go into the newest buffer; a string that does not fit there
+// starts a new one, and the rest of the old one stays unused.
 const char *add_string(const char *str, int len) {
   // A new buffer must always have room for the text and its terminator.
   if (len >= bufsize)
     bufsize = len * 2;
 
-  // Best fit keeps the buffers densely filled; the newest wins a tie.
-  strcache_buf *best = nullptr;
-  for (strcache_buf *sp = strcache; sp != nullptr; sp = sp->next)
-    if (sp->bytesfree > len && (best == nullptr || sp->bytesfree < best->bytesfree))
-      best = sp;
-  if (best == nullptr)
-    best = new_cache();
+  strcache_buf *sp = strcache;
+  if (sp == nullptr || sp->bytesfree <= len)
+    sp = new_cache();
 
-  char *res = best->end;
+  char *res = sp->end;
   memcpy(res, str, len);
   res[len] = '\0';
-  best->end += len + 1;
-  best->bytesfree -= len + 1;
-  best->count++;
+  sp->end += len + 1;
+  sp->bytesfree -= len + 1;
+  sp->count++;
   return res;
 }
 
-// The key must be terminated at len: it is hashed and compared as a string.
-const char *add_hash(const char *str, int len) {
-  void **slot = hash_find_slot(&strings, str);
+// The key is the len bytes at str, terminated or not.
+const char *add_hash(const char *str, unsigned int len) {
   ++total_adds;
-  if (!HASH_VACANT(*slot))
-    return static_cast<const char *>(*slot);
+  ++strings.lookups;
+  const uint64_t hash = hash_text(str, len);
+  const uint64_t tag = tag_of(hash);
+  const unsigned long mask = strings.size - 1;
+  unsigned long at = hash & mask;
+  for (uint64_t slot; (slot = strings.slots[at]) != 0; at = (at + 1) & mask) {
+    if (tag_of(slot) == tag) {
+      const char *s = string_of(slot);
+      if (strncmp(s, str, len) == 0 && s[len] == '\0')
+        return s;
+    }
+    ++strings.collisions;
+  }
   const char *copy = add_string(str, len);
-  hash_insert_at(&strings, copy, slot);
+  const auto address = reinterpret_cast<uintptr_t>(copy);
+  if ((address & ~address_mask) != 0)
+    fatal(NILF, _("string cache: address %p does not fit its table"), static_cast<const void *>(copy));
+  strings.slots[at] = tag | address;
+  if (++strings.fill > strings.size / 4 * 3)
+    grow_table();
   return copy;
 }
 
@@ -76,15 +154,21 @@ const char *add_hash(const char *str, int len) {
 
 void strcache_init() {
   // Idempotent, so that no caller can lose the strings already interned.
-  if (strings.ht_vec == nullptr)
-    hash_init(&strings, 8000, str_hash_1_item, str_hash_2_item, str_hash_cmp);
+  if (strings.slots == nullptr) {
+    static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
+    strings.size = 8192;
+    strings.slots = alloc_slots(strings.size);
+  }
 }
 
 int strcache_iscached(const char *str) {
-  for (const strcache_buf *sp = strcache; sp != nullptr; sp = sp->next)
-    if (str >= sp->buffer && str < sp->end)
-      return 1;
-  return 0;
+  // The last buffer whose text area starts at or below str.
+  auto at = std::upper_bound(by_address.begin(), by_address.end(), str,
+                             [](const char *s, const strcache_buf *b) { return s < b->buffer; });
+  if (at == by_address.begin())
+    return 0;
+  const strcache_buf *sp = *--at;
+  return str < sp->end;
 }
 
 const char *strcache_add(const char *str) {
@@ -92,12 +176,8 @@ const char *strcache_add(const char *str) {
 }
 
 const char *strcache_add_len(const char *str, unsigned int len) {
-  if (str[len] == '\0')
-    return add_hash(str, len);
-  char *key = xstrndup(str, len);
-  const char *res = add_hash(key, len);
-  free(key);
-  return res;
+  // A terminator inside the key ends it, as when the key is copied out.
+  return add_hash(str, strnlen(str, len));
 }
 
 int strcache_setbufsize(unsigned int size) {
@@ -144,5 +224,12 @@ void strcache_print_stats(const char *prefix) {
   printf(_("%s strcache free: total = %d (%d) / max = %d / min = %d / avg = %d\n"), prefix, totfree, lastfree,
          maxfree, minfree, avgfree);
   fputs(_("\n# strcache hash-table stats:\n# "), stdout);
-  hash_print_stats(&strings, stdout);
+  // The figures in the same words as every other table's.
+  hash_table figures{};
+  figures.ht_size = strings.size;
+  figures.ht_fill = strings.fill;
+  figures.ht_collisions = strings.collisions;
+  figures.ht_lookups = strings.lookups;
+  figures.ht_rehashes = strings.rehashes;
+  hash_print_stats(&figures, stdout);
 }

@@ -1,0 +1,93 @@
+#!/bin/bash
+# Generates the makefile shapes whose cost must stay linear in their size and
+# reports the wall time and peak memory of one run of each, with and without
+# -r, so that a size and ten times that size can be compared.
+#
+#   bench/shapes.sh PROG [SIZE...]     default sizes: 1000 10000
+#
+# Shapes (SIZE = N):
+#   chain     N targets t0: t1: ... tN without recipes        (-n all)
+#   rchain    the same chain, each target with a recipe        (-n all)
+#   lines     N lines "all: tN", then a rule for each tN       (-n all)
+#   includes  N included makefiles, each one target            (-n all)
+#   targets   N targets with a recipe under one goal           (-n all)
+# Environment: WORK (where the shapes are generated, default /tmp/make-shapes),
+# SHAPES (the shapes to run, default all of them).
+set -euo pipefail
+
+prog=$(realpath "$1")
+shift
+sizes=("${@:-1000 10000}")
+work=${WORK:-/tmp/make-shapes}
+shapes=${SHAPES:-chain rchain lines includes targets}
+
+gen_chain() {
+  awk -v n="$1" -v recipe="$2" 'BEGIN {
+    print "all: t0"
+    for (i = 0; i < n; ++i) {
+      print "t" i ": t" i + 1
+      if (recipe) print "\t@echo $@"
+    }
+    print "t" n ":"
+  }' >Makefile
+}
+
+gen_lines() {
+  awk -v n="$1" 'BEGIN {
+    for (i = 0; i < n; ++i) print "all: t" i
+    for (i = 0; i < n; ++i) print "t" i ":"
+  }' >Makefile
+}
+
+gen_includes() {
+  mkdir -p inc
+  awk -v n="$1" 'BEGIN {
+    print "all:"
+    for (i = 0; i < n; ++i) {
+      f = "inc/f" i ".mk"
+      print "include " f
+      print "all: x" i > f
+      print "x" i ":" > f
+      close(f)
+    }
+  }' >Makefile
+}
+
+gen_targets() {
+  awk -v n="$1" 'BEGIN {
+    printf "all:"
+    for (i = 0; i < n; ++i) printf " t%d", i
+    print ""
+    for (i = 0; i < n; ++i) print "t" i ":\n\t@echo $@"
+  }' >Makefile
+}
+
+generate() {
+  case $1 in
+    chain) gen_chain "$2" 0 ;;
+    rchain) gen_chain "$2" 1 ;;
+    lines) gen_lines "$2" ;;
+    includes) gen_includes "$2" ;;
+    targets) gen_targets "$2" ;;
+  esac
+}
+
+# Prints "seconds peak-KB" of one run of the program in the current directory.
+measure() {
+  /usr/bin/time -f '%e %M' -o .time "$prog" "$@" >/dev/null 2>&1 || true
+  cat .time
+}
+
+printf '%-9s %8s %10s %9s %10s %9s\n' shape size "time" "peak KB" "time -r" "peak -r"
+for shape in $shapes; do
+  for n in ${sizes[@]}; do
+    dir=$work/$shape-$n
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cd "$dir"
+    generate "$shape" "$n"
+    read -r t m < <(measure -n all)
+    read -r tr mr < <(measure -r -n all)
+    printf '%-9s %8s %10s %9s %10s %9s\n' "$shape" "$n" "$t" "$m" "$tr" "$mr"
+  done
+done
