@@ -252,10 +252,13 @@ char *read_all(int fd, unsigned int *length) {
   return buffer;
 }
 
-char *func_shell(char *o, char **argv, const char *) {
-  char **command_argv = construct_command_argv(argv[0], nullptr, nullptr, 0, nullptr);
+// Runs `command` through the shell and returns what it wrote to its standard
+// output, or null when the command produced nothing to use (empty, or not
+// run at all).
+char *shell_output(char *command, unsigned int *length) {
+  char **command_argv = construct_command_argv(command, nullptr, nullptr, 0, nullptr);
   if (command_argv == nullptr)
-    return o;
+    return nullptr;
 
   const std::string prefix = shell_error_prefix();
   auto free_argv = [command_argv] {
@@ -267,7 +270,7 @@ char *func_shell(char *o, char **argv, const char *) {
   if (pipe(pipedes) < 0) {
     perror_with_name(prefix.c_str(), "pipe");
     free_argv();
-    return o;
+    return nullptr;
   }
   // Only the duplicate on the child's standard output may outlive the exec.
   fcntl(pipedes[0], F_SETFD, FD_CLOEXEC);
@@ -281,7 +284,7 @@ char *func_shell(char *o, char **argv, const char *) {
     close(pipedes[0]);
     close(pipedes[1]);
     free_argv();
-    return o;
+    return nullptr;
   }
   if (pid == 0)
     child_execute_job(0, pipedes[1], command_argv, environ);
@@ -291,8 +294,7 @@ char *func_shell(char *o, char **argv, const char *) {
   free_argv();
   close(pipedes[1]);
 
-  unsigned int length;
-  char *buffer = read_all(pipedes[0], &length);
+  char *buffer = read_all(pipedes[0], length);
   close(pipedes[0]);
 
   // The reaper recognises our child by its pid and tells us when it is done;
@@ -305,15 +307,38 @@ char *func_shell(char *o, char **argv, const char *) {
     // The command could not be run: what it said goes to the user.
     fputs(buffer, stderr);
     fflush(stderr);
-  } else {
-    fold_newlines(buffer, &length);
-    o = variable_buffer_output(o, buffer, length);
+    free(buffer);
+    return nullptr;
   }
+  return buffer;
+}
+
+char *func_shell(char *o, char **argv, const char *) {
+  unsigned int length;
+  char *buffer = shell_output(argv[0], &length);
+  if (buffer == nullptr)
+    return o;
+  fold_newlines(buffer, &length);
+  o = variable_buffer_output(o, buffer, length);
   free(buffer);
   return o;
 }
 
 }  // namespace
+
+// "!=": one trailing newline goes, every other newline becomes a blank.
+char *shell_assignment_value(char *command) {
+  unsigned int length;
+  char *buffer = shell_output(command, &length);
+  if (buffer == nullptr)
+    return xstrdup("");
+  if (length > 0 && buffer[length - 1] == '\n')
+    buffer[--length] = '\0';
+  for (char *p = buffer; p < buffer + length; ++p)
+    if (*p == '\n')
+      *p = ' ';
+  return buffer;
+}
 
 // ---------------------------------------------------------------------------
 // Function table

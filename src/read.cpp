@@ -439,11 +439,11 @@ char *directive_word(char *line, const char *word) {
 variable *do_define(char *name, variable_origin origin, ebuffer *ebuf, long *nlinesp) {
   floc defstart = ebuf->floc;
   variable_flavor flavor = f_recursive;
-  char *after = parse_variable_definition(name, &flavor);
+  char *op;
+  char *after = parse_variable_definition(name, &flavor, &op);
   if (after == nullptr) {
     flavor = f_recursive;
   } else {
-    char *op = after - (flavor == f_recursive ? 1 : 2);
     if (*next_token(after) != '\0')
       error(&defstart, _("extraneous text after `define' directive"));
     *op = '\0';
@@ -782,10 +782,16 @@ void record_target_var(nameseq *filenames, const char *defn, variable_origin ori
       // The dump shows the definition's own operator.
       v->recursive = v->flavor != f_simple;
       v->append = v->flavor == f_append;
-      if (v->flavor == f_simple)
+      if (v->flavor == f_simple) {
         v->value = allocated_variable_expand(v->value);
-      else
+      } else if (v->flavor == f_shell || v->flavor == f_expand) {
+        // Run and expanded once, here, not for each file the pattern matches.
+        v->value = immediate_value(v->flavor, v->value);
+        if (v->flavor == f_shell)
+          v->flavor = f_recursive;
+      } else {
         v->value = xstrdup(v->value);
+      }
     } else {
       file *f = lookup_file(name);
       if (f == nullptr)

@@ -1,6 +1,7 @@
 // Variable store, definition and export.
 #include "variable.h"
 
+#include <string>
 #include <string_view>
 
 #include "commands.h"
@@ -121,6 +122,7 @@ variable *define_variable_in_set(const char *name, unsigned int length, const ch
       set_location(v, flocp);
       v->origin = origin;
       v->recursive = recursive ? 1 : 0;
+      v->flavor = f_bogus;  // no longer what a ":::=" made
     }
     return v;
   }
@@ -243,10 +245,12 @@ static void initialize_pattern_variables(file *f) {
   for (; p != nullptr; p = lookup_pattern_var(p, f->name)) {
     const variable *def = &p->variable;
     variable *v;
-    if (def->flavor == f_simple) {
-      v = define_variable_in_set(def->name, strlen(def->name), def->value, def->origin, 0,
-                                 current_variable_set_list->set, &def->fileinfo);
-      v->flavor = f_simple;
+    if (def->flavor == f_simple || def->flavor == f_expand) {
+      // Worked out when the definition was read.
+      v = define_variable_in_set(def->name, strlen(def->name), def->value, def->origin,
+                                 def->flavor == f_expand, current_variable_set_list->set,
+                                 &def->fileinfo);
+      v->flavor = def->flavor;
     } else {
       v = do_variable_definition(&def->fileinfo, def->name, def->value, def->origin,
                                  def->flavor, 1);
@@ -519,20 +523,43 @@ void print_file_variables(const file *f) {
 
 // ------------------------------------------------------------ definition
 
-char *parse_variable_definition(const char *line, variable_flavor *flavor) {
+// Which operator begins at `op`, and where it ends; null when none does.
+// ":" starts one only as ":=", "::=" or ":::=", so a name never ends in ":".
+static const char *assignment_operator(const char *op, variable_flavor *flavor) {
+  switch (op[0]) {
+  case '=': *flavor = f_recursive; return op + 1;
+  case ':':
+    if (op[1] == '=') { *flavor = f_simple; return op + 2; }
+    if (op[1] == ':' && op[2] == '=') { *flavor = f_simple; return op + 3; }
+    if (op[1] == ':' && op[2] == ':' && op[3] == '=') { *flavor = f_expand; return op + 4; }
+    return nullptr;
+  default:
+    break;
+  }
+  if (op[1] != '=')
+    return nullptr;
+  switch (op[0]) {
+  case '+': *flavor = f_append; return op + 2;
+  case '?': *flavor = f_conditional; return op + 2;
+  case '!': *flavor = f_shell; return op + 2;
+  default: return nullptr;
+  }
+}
+
+char *parse_variable_definition(const char *line, variable_flavor *flavor, char **opstart) {
   const char *p = next_token(line);
   bool wspace = false;
 
   for (;;) {
-    int c = *p++;
-    if (c == '\0' || c == '#')
+    if (*p == '\0' || *p == '#')
       return nullptr;
 
-    if (c == '$') {
+    if (*p == '$') {
       // A reference in the name: skip it whole, "=" and blanks included.
-      c = *p++;
+      int c = *++p;
       if (c == '\0')
         return nullptr;
+      ++p;
       char closeparen;
       if (c == '(')
         closeparen = ')';
@@ -551,44 +578,35 @@ char *parse_variable_definition(const char *line, variable_flavor *flavor) {
       continue;
     }
 
-    if (ISBLANK(c)) {
+    if (ISBLANK(*p)) {
       wspace = true;
       while (ISBLANK(*p))
         ++p;
-      c = *p++;
-      if (c == '\0')
+      if (*p == '\0')
         return nullptr;
     }
 
-    if (c == '=') {
-      *flavor = f_recursive;
-      return const_cast<char *>(p);
+    if (const char *end = assignment_operator(p, flavor)) {
+      if (opstart != nullptr)
+        *opstart = const_cast<char *>(p);
+      return const_cast<char *>(end);
     }
 
-    if (*p == '=') {
-      switch (c) {
-      case ':': *flavor = f_simple; return const_cast<char *>(p + 1);
-      case '+': *flavor = f_append; return const_cast<char *>(p + 1);
-      case '?': *flavor = f_conditional; return const_cast<char *>(p + 1);
-      default:
-        if (wspace)
-          return nullptr;
-        continue;
-      }
-    }
-
-    if (c == ':' || wspace)
+    // Anything else after a blank, or a ":" that starts no operator (a
+    // rule), means the line is no assignment.
+    if (*p == ':' || wspace)
       return nullptr;
+    ++p;
   }
 }
 
 variable *assign_variable_definition(variable *v, char *line) {
   char *name = next_token(line);
-  char *e = parse_variable_definition(name, &v->flavor);
+  char *end;
+  char *e = parse_variable_definition(name, &v->flavor, &end);
   if (e == nullptr)
     return nullptr;
 
-  char *end = e - (v->flavor == f_recursive ? 1 : 2);
   while (end > name && ISBLANK(end[-1]))
     --end;
   v->value = next_token(e);
@@ -611,6 +629,32 @@ variable *try_variable_definition(const floc *flocp, char *line, variable_origin
   variable *vp = do_variable_definition(flocp, v.name, v.value, origin, v.flavor, target_var);
   free(v.name);
   return vp;
+}
+
+// The text with every "$" doubled: expanding it gives the text back.
+static char *double_dollars(const char *text) {
+  std::string doubled;
+  for (const char *p = text; *p != '\0'; ++p) {
+    if (*p == '$')
+      doubled += '$';
+    doubled += *p;
+  }
+  return xstrdup(doubled.c_str());
+}
+
+char *immediate_value(variable_flavor flavor, const char *value) {
+  char *expanded = allocated_variable_expand(value);
+  char *result = flavor == f_shell ? shell_assignment_value(expanded) : double_dollars(expanded);
+  free(expanded);
+  return result;
+}
+
+// Whether define_variable_in_set stored the value rather than keeping a
+// record of higher precedence.
+static bool took_effect(const variable *v, variable_origin origin) {
+  if (env_overrides && origin == o_env)
+    origin = o_env_override;
+  return v->origin == origin;
 }
 
 // "old new": the blank is there even when the old value is empty.
@@ -651,7 +695,12 @@ assigned_value append_value(const char *varname, const char *value, int target_v
 
   if (v == nullptr)
     return r;
-  if (v->recursive) {
+  if (v->recursive && v->flavor == f_expand) {
+    char *added = immediate_value(f_expand, value);
+    r.owned = join_values(v->value, added);
+    free(added);
+    r.flavor = f_expand;
+  } else if (v->recursive) {
     r.owned = join_values(v->value, value);
   } else {
     char *expanded = allocated_variable_expand(value);
@@ -684,15 +733,24 @@ variable *do_variable_definition(const floc *flocp, const char *varname, const c
   case f_append:
     a = append_value(varname, value, target_var);
     break;
+  case f_shell:
+  case f_expand:
+    a.owned = immediate_value(flavor, value);
+    a.text = a.owned;
+    a.flavor = flavor == f_expand ? f_expand : f_recursive;
+    break;
   case f_bogus:
   default:
     abort();
   }
 
   variable *v = define_variable_in_set(varname, strlen(varname), a.text, origin,
-                                       a.flavor == f_recursive,
+                                       a.flavor != f_simple,
                                        target_var ? current_variable_set_list->set : nullptr,
                                        flocp);
+  // A later "+=" must know the value was expanded once already.
+  if (a.flavor == f_expand && took_effect(v, origin))
+    v->flavor = f_expand;
   v->append = a.append;
   v->conditional = a.conditional;
   free(a.owned);

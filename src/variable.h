@@ -9,7 +9,9 @@
 enum variable_origin {
   o_default = 0, o_env, o_file, o_env_override, o_command, o_override, o_automatic, o_invalid
 };
-enum variable_flavor { f_bogus = 0, f_simple, f_recursive, f_append, f_conditional };
+// f_shell is "!=", f_expand ":::=" (expanded once, kept recursive with its
+// "$" doubled); "::=" is f_simple.
+enum variable_flavor { f_bogus = 0, f_simple, f_recursive, f_append, f_conditional, f_shell, f_expand };
 enum variable_export { v_export = 0, v_noexport, v_ifset, v_default };
 
 struct variable {
@@ -93,7 +95,9 @@ pattern_var *lookup_pattern_var(pattern_var *start, const char *target);
 void print_variable_data_base();
 void print_variable_set(variable_set *set, const char *prefix);
 void print_file_variables(const file *f);
-char *parse_variable_definition(const char *line, variable_flavor *flavor);
+char *parse_variable_definition(const char *line, variable_flavor *flavor, char **opstart = nullptr);
+// What "!=" (f_shell) or ":::=" (f_expand) stores for `value`, newly allocated.
+char *immediate_value(variable_flavor flavor, const char *value);
 variable *assign_variable_definition(variable *v, char *line);
 variable *try_variable_definition(const floc *flocp, char *line, variable_origin origin, int target_var);
 variable *do_variable_definition(const floc *flocp, const char *name, const char *value, variable_origin origin, variable_flavor flavor, int target_var);

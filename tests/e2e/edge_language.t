@@ -53,14 +53,15 @@ all: ; @:
 ### run: make
 ### stdout
 [bar] recursive [ bar] [x$ $y] simple
-### case: an exclamation mark before the equals sign is part of the name
+### case: an exclamation mark before the equals sign runs the shell, a second one is part of the name
 ### file: Makefile
-x!=y
-$(info [$(x!)] [$(x)] $(origin x))
+x!=echo y
+x!!=echo z
+$(info [$(x)] [$(x!)] $(origin x))
 all: ; @:
 ### run: make
 ### stdout
-[y] [] undefined
+[y] [z] file
 ### case: a computed name on the left of an assignment
 ### file: Makefile
 b = c

@@ -69,7 +69,7 @@ env
 ### file: Makefile
 b = c
 a$(b) = 1
-x!=y
+x!!=echo y
 all: ; @echo $(ac) $(x!)
 ### run: make
 ### stdout
