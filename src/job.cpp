@@ -444,6 +444,7 @@ command_outcome start_one_command(child *c) {
   if (argv == nullptr) return command_outcome::skipped;
 
   echo_command(p, flags);
+  if (compile_commands_files != nullptr) record_compile_commands(f, p);
   ++commands_started;
   if (is_null_command(argv) || (just_print_flag && !(flags & line_recurse))) {
     free_argv(argv);

@@ -83,6 +83,7 @@ namespace {
 const unsigned int inf_jobs = 0;
 const unsigned int default_job_slots = 1;
 const char *const default_debug_arg = "basic";
+const char *const default_compile_commands = "compile_commands.json";
 
 // The goals named on the command line.
 dep *goals = nullptr;
@@ -152,6 +153,7 @@ const command_switch switches[] = {
      "warn-undefined-variables"},
     {133, st::string, &eval_strings, 1, 0, 0, nullptr, nullptr, "eval"},
     {160, st::flag, &trace_flag, 1, 1, 0, nullptr, nullptr, "trace"},
+    {161, st::string, &compile_commands_files, 1, 1, 0, &default_compile_commands, nullptr, "compile-commands"},
     {0, st::ignore, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
 };
 
@@ -602,6 +604,8 @@ const char *const usage[] = {
     N_("  -B, --always-make           Unconditionally make all targets.\n"),
     N_("  -C DIRECTORY, --directory=DIRECTORY\n"
        "                              Change to DIRECTORY before doing anything.\n"),
+    N_("  --compile-commands[=FILE]   Write the compiler commands run to FILE as a\n"
+       "                              compilation database (compile_commands.json).\n"),
     N_("  -d                          Print lots of debugging information.\n"),
     N_("  --debug[=FLAGS]             Print various types of debugging information.\n"),
     N_("  -e, --environment-overrides\n"
@@ -739,6 +743,7 @@ void die(int status) {
 
   if (print_version_flag) print_version();
   while (job_slots_used > 0) reap_children(1, status != 0);
+  finish_trace_outputs(true);
   remote_cleanup();
   remove_intermediates(0);
   if (print_data_base_flag) print_data_base();
@@ -1178,6 +1183,7 @@ void restart(char **argv) {
   if (print_data_base_flag) print_data_base();
   log_working_directory(0);
   clean_jobserver(0);
+  finish_trace_outputs(false);
 
   rewrite_makefile_arguments(argv);
   char **nargv = restart_arguments(argv);
@@ -1247,6 +1253,7 @@ void start_up(int argc, char **argv, char **envp) {
   decode_env_switches(STRING_SIZE_TUPLE("MAKEFLAGS"));
   decode_switches(argc, argv, 0);
   decode_debug_flags();
+  settle_trace_options();
 }
 
 void settle_settings(char **argv) {

@@ -1,13 +1,15 @@
 // Explaining and exporting a build. See trace.h.
 #include "trace.h"
 
-#include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 
 #include "commands.h"
 #include "dep.h"
 #include "filedef.h"
 
 int trace_flag = 0;
+stringlist *compile_commands_files = nullptr;
 
 namespace {
 
@@ -36,6 +38,17 @@ std::string changed_prerequisites(const file *f) {
   return s;
 }
 
+const char *last_value(const stringlist *sl) {
+  return sl != nullptr && sl->idx > 0 ? sl->list[sl->idx - 1] : nullptr;
+}
+
+void make_absolute(stringlist *sl) {
+  if (sl == nullptr || directory_before_chdir == nullptr) return;
+  for (unsigned int i = 0; i < sl->idx; ++i)
+    if (sl->list[i][0] != '/')
+      sl->list[i] = xstrdup((std::string(directory_before_chdir) + '/' + sl->list[i]).c_str());
+}
+
 }  // namespace
 
 void trace_recipe_reason(const file *f) {
@@ -56,4 +69,92 @@ void trace_recipe_reason(const file *f) {
   else if (why.empty() && f->double_colon != nullptr && f->deps == nullptr)
     why = "double-colon rule without prerequisites";
   message(0, "%s: update target '%s' due to: %s", where.c_str(), name, why.c_str());
+}
+
+void settle_trace_options() { make_absolute(compile_commands_files); }
+
+void finish_trace_outputs(bool) {
+  if (const char *path = last_value(compile_commands_files)) write_compile_commands(path);
+}
+
+void append_json_string(std::string &out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+namespace {
+
+// Closes a descriptor on every way out.
+struct fd_guard {
+  int fd;
+  ~fd_guard() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+bool write_all(int fd, const std::string &text) {
+  const char *p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= size_t(n);
+  }
+  return true;
+}
+
+std::string directory_of(const std::string &path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool replace_file(const std::string &path, const std::string &text) {
+  std::string tmp = path + ".tmp." + std::to_string(long(getpid()));
+  fd_guard out{open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  if (out.fd < 0) {
+    perror_with_name("open: ", tmp.c_str());
+    return false;
+  }
+  bool ok = write_all(out.fd, text);
+  if (close(out.fd) != 0) ok = false;
+  out.fd = -1;
+  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
+    perror_with_name(ok ? "rename: " : "write: ", ok ? path.c_str() : tmp.c_str());
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+directory_lock::directory_lock(const std::string &path)
+    : fd_(open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ < 0) return;  // the write that follows reports the problem
+  while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+directory_lock::~directory_lock() {
+  if (fd_ >= 0) close(fd_);  // releases the lock
 }

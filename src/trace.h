@@ -6,11 +6,44 @@
 // without them pays one test of a flag or pointer at each hook.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "make.h"
 
 // The option settings (null or 0 when not given; the last value counts).
 extern int trace_flag;
+extern stringlist *compile_commands_files;
 
 // ==== module: trace
 // Prints the --trace line naming why F's recipe is about to run.
 void trace_recipe_reason(const file *f);
+// Makes the output paths absolute, against the directory the run started
+// in, so that they mean the same in sub-makes run elsewhere.
+void settle_trace_options();
+// Writes what the run collected; FINAL is false before a restart.
+void finish_trace_outputs(bool final);
+// Helpers of the exports: S with its JSON string quoting appended to OUT;
+// TEXT written to PATH through a temporary file renamed over it (false and
+// reported on failure).
+void append_json_string(std::string &out, std::string_view s);
+bool replace_file(const std::string &path, const std::string &text);
+// Holds an exclusive lock on the directory of a path while alive, so that
+// concurrent invocations take turns rewriting a file there.
+class directory_lock {
+ public:
+  explicit directory_lock(const std::string &path);
+  ~directory_lock();
+  directory_lock(const directory_lock &) = delete;
+  directory_lock &operator=(const directory_lock &) = delete;
+
+ private:
+  int fd_;
+};
+
+// ==== module: compdb
+// Notes the compiler commands in the command text CMD, about to be run (or
+// shown under -n) for F.
+void record_compile_commands(file *f, const char *cmd);
+// Merges the commands noted into the database file.
+void write_compile_commands(const char *path);

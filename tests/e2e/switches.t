@@ -9,6 +9,8 @@ Options:
   -B, --always-make           Unconditionally make all targets.
   -C DIRECTORY, --directory=DIRECTORY
                               Change to DIRECTORY before doing anything.
+  --compile-commands[=FILE]   Write the compiler commands run to FILE as a
+                              compilation database (compile_commands.json).
   -d                          Print lots of debugging information.
   --debug[=FLAGS]             Print various types of debugging information.
   -e, --environment-overrides
