@@ -21,6 +21,7 @@ struct dep {
   unsigned int staticpattern : 1;
   unsigned int need_2nd_expansion : 1;
   unsigned int dontcare : 1;
+  unsigned int wait_here : 1;  // a .WAIT stood before it: start it after the earlier ones finished
 };
 
 // Options of parse_file_seq.

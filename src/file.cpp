@@ -298,20 +298,28 @@ void set_command_state(file *f, cmd_state state) {
     d->file->command_state = state;
 }
 
+namespace {
+
+void print_prereq(const dep *d) {
+  printf(d->wait_here ? " .WAIT %s" : " %s", dep_name(d));
+}
+
+}  // namespace
+
 void print_prereqs(const dep *deps) {
   // Normal prerequisites first, then the order-only ones after a bar.
   const dep *first_oo = nullptr;
   for (const dep *d = deps; d != nullptr; d = d->next) {
     if (!d->ignore_mtime)
-      printf(" %s", dep_name(d));
+      print_prereq(d);
     else if (first_oo == nullptr)
       first_oo = d;
   }
   if (first_oo != nullptr) {
-    printf(" | %s", dep_name(first_oo));
-    for (const dep *d = first_oo->next; d != nullptr; d = d->next)
+    fputs(" |", stdout);
+    for (const dep *d = first_oo; d != nullptr; d = d->next)
       if (d->ignore_mtime)
-        printf(" %s", dep_name(d));
+        print_prereq(d);
   }
   putchar('\n');
 }
@@ -329,13 +337,39 @@ void verify_file_data_base() {
 
 // ---- prerequisite entry ----
 
+namespace {
+
+// .WAIT is no prerequisite: it marks the one after it, which is started
+// only once those before it are finished. *PENDING carries a mark from the
+// end of one list to the start of the next.
+dep *take_wait_marks(dep *deps, bool *pending) {
+  dep **dp = &deps;
+  while (*dp != nullptr) {
+    dep *d = *dp;
+    if (strcmp(d->name, ".WAIT") == 0) {
+      *pending = true;
+      *dp = d->next;
+      free_dep(d);
+      continue;
+    }
+    if (*pending)
+      d->wait_here = 1;
+    *pending = false;
+    dp = &d->next;
+  }
+  return deps;
+}
+
+}  // namespace
+
 dep *split_prereqs(char *p) {
-  dep *normal = PARSE_FILE_SEQ(&p, dep, '|', nullptr, 0);
+  bool pending = false;
+  dep *normal = take_wait_marks(PARSE_FILE_SEQ(&p, dep, '|', nullptr, 0), &pending);
   if (*p == '\0')
     return normal;
 
   ++p;
-  dep *order_only = PARSE_FILE_SEQ(&p, dep, '\0', nullptr, 0);
+  dep *order_only = take_wait_marks(PARSE_FILE_SEQ(&p, dep, '\0', nullptr, 0), &pending);
   for (dep *d = order_only; d != nullptr; d = d->next)
     d->ignore_mtime = 1;
   if (normal == nullptr)
@@ -539,8 +573,12 @@ void snap_special_targets() {
     else
       for_each_head_prereq_record(f, [](file *f2) { f2->command_flags |= line_silent; });
   }
-  if (special_target(".NOTPARALLEL") != nullptr)
-    not_parallel = 1;
+  if (file *f = special_target(".NOTPARALLEL")) {
+    if (f->deps == nullptr)
+      not_parallel = 1;
+    else
+      for_each_head_prereq_record(f, [](file *f2) { f2->notparallel = 1; });
+  }
 }
 
 }  // namespace

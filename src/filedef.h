@@ -41,6 +41,7 @@ struct file {
   unsigned int pat_searched : 1;
   unsigned int considered : 1;
   unsigned int no_diag : 1;
+  unsigned int notparallel : 1;  // a prerequisite of .NOTPARALLEL: its own are made one at a time
   unsigned int grouped : 1;   // a member of an "&:" rule with a recipe
 };
 

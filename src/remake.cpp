@@ -81,8 +81,10 @@ int update_file(struct file *file, unsigned int depth) {
   struct file *f = file->double_colon ? file->double_colon : file;
 
   // A file visited in this pass is pruned, unless it failed quietly before
-  // and its diagnostic is now wanted.
-  if (f->considered == considered &&
+  // and its diagnostic is now wanted. The mark can match by chance on a
+  // file never visited yet (one behind a .WAIT): a visit always leaves a
+  // file started or updated, so one that is neither has not been visited.
+  if (f->considered == considered && (f->updated || f->command_state != cs_not_started) &&
       !(f->updated && f->update_status > 0 && !f->dontcare && f->no_diag)) {
     DBF(dbg_verbose, _("Pruning file `%s'.\n"));
     return f->command_state == cs_finished ? f->update_status : 0;
@@ -164,6 +166,12 @@ void print_prereq_line(const struct file *file, const dep *d, file_timestamp d_m
   }
 }
 
+// A prerequisite after a .WAIT, or any but the first of a .NOTPARALLEL
+// target's, is not started while one before it is still being made.
+bool must_wait(const struct file *file, const dep *d, bool earlier_running) {
+  return earlier_running && (d->wait_here || file->notparallel);
+}
+
 // Bring every prerequisite of FILE, and of the files its recipe also makes,
 // up to date; accumulates into the caller's state.
 void walk_prerequisites(struct file *file, unsigned int depth, file_timestamp this_mtime, int &must_make,
@@ -175,7 +183,12 @@ void walk_prerequisites(struct file *file, unsigned int depth, file_timestamp th
     dep **headp = &ad->file->deps;
     dep *lastd = nullptr;
     dep *d = *headp;
+    bool earlier_running = false;
     while (d != nullptr) {
+      if (must_wait(ad->file, d, earlier_running)) {
+        running = true;
+        break;
+      }
       check_renamed(d->file);
       file_timestamp mtime = file_mtime(d->file);
       check_renamed(d->file);
@@ -200,7 +213,8 @@ void walk_prerequisites(struct file *file, unsigned int depth, file_timestamp th
       if (!d->ignore_mtime) must_make = maybe_make;
 
       check_renamed(d->file);
-      running |= chain_running(d->file);
+      earlier_running |= chain_running(d->file);
+      running |= earlier_running;
 
       if (dep_status != 0 && !keep_going_flag) break;
       if (!running) d->changed = file_mtime(d->file) != mtime || mtime == mtime_nonexistent;
@@ -212,8 +226,16 @@ void walk_prerequisites(struct file *file, unsigned int depth, file_timestamp th
 
 // Intermediate prerequisites are only made once the target must be remade.
 void update_intermediates(struct file *file, unsigned int depth, int &dep_status, bool &running) {
+  bool earlier_running = false;
   for (dep *d = file->deps; d != nullptr; d = d->next) {
-    if (!d->file->intermediate) continue;
+    if (must_wait(file, d, earlier_running)) {
+      running = true;
+      break;
+    }
+    if (!d->file->intermediate) {
+      earlier_running |= chain_running(d->file);
+      continue;
+    }
     file_timestamp mtime = file_mtime(d->file);
     check_renamed(d->file);
     d->file->parent = file;
@@ -222,7 +244,8 @@ void update_intermediates(struct file *file, unsigned int depth, int &dep_status
       merge_status(dep_status, update_file(d->file, depth));
     }
     check_renamed(d->file);
-    running |= chain_running(d->file);
+    earlier_running |= chain_running(d->file);
+    running |= earlier_running;
     if (dep_status != 0 && !keep_going_flag) break;
     if (!running) d->changed = (file->phony && file->cmds != nullptr) || file_mtime(d->file) != mtime;
   }
@@ -434,6 +457,7 @@ int check_intermediate(struct file *file, unsigned int depth, file_timestamp thi
   dep *ld = nullptr;
   dep *d = file->deps;
   while (d != nullptr) {
+    if (must_wait(file, d, deps_running)) break;
     if (is_updating(d->file)) {
       error(NILF, _("Circular %s <- %s dependency dropped."), file->name, d->file->name);
       // Not released: the link may still be referenced further up the walk.
