@@ -5,7 +5,12 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dep.h"
@@ -455,6 +460,42 @@ char *func_foreach(char *o, char **argv, const char *) {
   return o;
 }
 
+// $(let NAMES,LIST,TEXT): each name is bound to the next word of the list,
+// the last one to all the words left, in a scope that lasts while TEXT is
+// expanded.
+char *func_let(char *o, char **argv, const char *) {
+  char *names = expand_argument(argv[0], nullptr);
+  char *list = expand_argument(argv[1], nullptr);
+
+  push_new_variable_scope();
+  const char *names_iterator = names;
+  const char *list_iterator = list;
+  unsigned int len;
+  const char *name = find_next_token(&names_iterator, &len);
+  while (name != nullptr) {
+    unsigned int next_len;
+    const char *next = find_next_token(&names_iterator, &next_len);
+    std::string value;
+    unsigned int wlen;
+    while (const char *word = find_next_token(&list_iterator, &wlen)) {
+      if (!value.empty())
+        value += ' ';
+      value.append(word, wlen);
+      if (next != nullptr)
+        break;  // only the last name takes the rest
+    }
+    define_variable(name, len, value.c_str(), o_automatic, 0);
+    name = next;
+    len = next_len;
+  }
+  o = output_allocated(o, allocated_variable_expand(argv[2]));
+  pop_variable_scope();
+
+  free(names);
+  free(list);
+  return o;
+}
+
 char *func_call(char *o, char **argv, const char *) {
   // Numbered arguments of the innermost active call, so that a nested call
   // with fewer arguments can hide the outer ones.
@@ -770,6 +811,52 @@ void check_numeric(const char *s, const char *msg) {
     fatal(expansion_floc(), _("%s: '%s'"), msg, beg);
 }
 
+// An argument of intcmp: an optional sign and decimal digits, whitespace
+// around, within the range of a signed 64-bit integer.
+long long intcmp_argument(const char *text, const char *msg) {
+  const char *p = text;
+  while (ISSPACE(*p))
+    ++p;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+')
+    ++p;
+  const unsigned long long limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
+  unsigned long long magnitude = 0;
+  bool ok = ISDIGIT(*p);
+  for (; ok && ISDIGIT(*p); ++p) {
+    unsigned int digit = *p - '0';
+    ok = magnitude <= (limit - digit) / 10;
+    magnitude = magnitude * 10 + digit;
+  }
+  while (ISSPACE(*p))
+    ++p;
+  if (!ok || *p != '\0')
+    fatal(expansion_floc(), "%s: '%s'", msg, text);
+  if (!negative)
+    return static_cast<long long>(magnitude);
+  return magnitude == limit ? LLONG_MIN : -static_cast<long long>(magnitude);
+}
+
+// $(intcmp LHS,RHS[,LT[,EQ[,GT]]]): only the chosen branch is expanded.
+char *func_intcmp(char *o, char **argv, const char *) {
+  char *text = expand_argument(argv[0], nullptr);
+  long long lhs = intcmp_argument(text, _("non-numeric first argument to 'intcmp' function"));
+  free(text);
+  text = expand_argument(argv[1], nullptr);
+  long long rhs = intcmp_argument(text, _("non-numeric second argument to 'intcmp' function"));
+  free(text);
+
+  if (argv[2] == nullptr)
+    return lhs == rhs ? output_string(o, std::to_string(lhs).c_str()) : o;
+
+  const char *if_equal = argv[3];
+  const char *if_greater = if_equal != nullptr && argv[4] != nullptr ? argv[4] : if_equal;
+  const char *branch = lhs < rhs ? argv[2] : lhs == rhs ? if_equal : if_greater;
+  if (branch != nullptr)
+    o = output_allocated(o, expand_argument(branch, nullptr));
+  return o;
+}
+
 char *func_word(char *o, char **argv, const char *) {
   check_numeric(argv[0], _("non-numeric first argument to `word' function"));
   int i = atoi(argv[0]);
@@ -1050,6 +1137,91 @@ char *abspath(const char *name, char *apath) {
 }
 
 // ---------------------------------------------------------------------------
+// File function
+
+namespace {
+
+struct file_closer {
+  void operator()(FILE *fp) const { fclose(fp); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+[[noreturn]] void file_failure(const char *what, const std::string &name) {
+  fatal(expansion_floc(), "%s: %s: %s", what, name.c_str(), strerror(errno));
+}
+
+// The contents with one trailing newline removed; a missing file is empty.
+char *read_file_contents(char *o, const std::string &name) {
+  file_ptr fp(fopen(name.c_str(), "r"));
+  if (fp == nullptr) {
+    if (errno == ENOENT)
+      return o;
+    file_failure("open", name);
+  }
+  std::string contents;
+  char buf[8192];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, fp.get())) > 0)
+    contents.append(buf, n);
+  if (ferror(fp.get()))
+    file_failure("read", name);
+  if (fclose(fp.release()) != 0)
+    file_failure("close", name);
+  if (!contents.empty() && contents.back() == '\n')
+    contents.pop_back();
+  return variable_buffer_output(o, contents.data(), contents.size());
+}
+
+// Writes the text and a newline unless it ends in one; without a text the
+// file is only created (or truncated, when not appending).
+void write_file_contents(const std::string &name, bool append, const char *text) {
+  file_ptr fp(fopen(name.c_str(), append ? "a" : "w"));
+  if (fp == nullptr)
+    file_failure("open", name);
+  if (text != nullptr) {
+    size_t len = strlen(text);
+    if (fwrite(text, 1, len, fp.get()) != len ||
+        ((len == 0 || text[len - 1] != '\n') && putc('\n', fp.get()) == EOF) || fflush(fp.get()) != 0)
+      file_failure("write", name);
+  }
+  if (fclose(fp.release()) != 0)
+    file_failure("close", name);
+}
+
+// $(file >NAME[,TEXT]), $(file >>NAME[,TEXT]), $(file <NAME).
+char *func_file(char *o, char **argv, const char *) {
+  const char *begin = argv[0];
+  const char *end = begin + strlen(begin);
+  while (ISSPACE(*begin))
+    ++begin;
+  while (end > begin && ISSPACE(end[-1]))
+    --end;
+  if (begin == end)
+    fatal(expansion_floc(), _("file: missing filename"));
+
+  const std::string_view op(begin, strspn(begin, "<>"));
+  if (op != ">" && op != ">>" && op != "<")
+    fatal(expansion_floc(), _("file: invalid file operation: %s"),
+          std::string(begin, end).c_str());
+  const char *p = begin + op.size();
+  while (p < end && ISSPACE(*p))
+    ++p;
+  if (p == end)
+    fatal(expansion_floc(), _("file: missing filename"));
+  const std::string name(p, end);
+
+  if (op == "<") {
+    if (argv[1] != nullptr)
+      fatal(expansion_floc(), _("file: too many arguments"));
+    return read_file_contents(o, name);
+  }
+  write_file_contents(name, op == ">>", argv[1]);
+  return o;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // Dispatch
 
 namespace {
@@ -1092,6 +1264,9 @@ function_table_entry function_table_init[] = {
     FT_ENTRY("and", 1, 0, 0, func_and),
     FT_ENTRY("value", 0, 1, 1, func_value),
     FT_ENTRY("eval", 0, 1, 1, func_eval),
+    FT_ENTRY("file", 1, 2, 1, func_file),
+    FT_ENTRY("let", 3, 3, 0, func_let),
+    FT_ENTRY("intcmp", 2, 5, 0, func_intcmp),
 };
 
 #undef FT_ENTRY
