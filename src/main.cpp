@@ -84,6 +84,7 @@ const unsigned int inf_jobs = 0;
 const unsigned int default_job_slots = 1;
 const char *const default_debug_arg = "basic";
 const char *const default_compile_commands = "compile_commands.json";
+const char *const default_graph_format = "dot";
 
 // The goals named on the command line.
 dep *goals = nullptr;
@@ -154,6 +155,7 @@ const command_switch switches[] = {
     {133, st::string, &eval_strings, 1, 0, 0, nullptr, nullptr, "eval"},
     {160, st::flag, &trace_flag, 1, 1, 0, nullptr, nullptr, "trace"},
     {161, st::string, &compile_commands_files, 1, 1, 0, &default_compile_commands, nullptr, "compile-commands"},
+    {162, st::string, &graph_formats, 0, 0, 0, &default_graph_format, nullptr, "graph"},
     {0, st::ignore, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
 };
 
@@ -613,6 +615,7 @@ const char *const usage[] = {
     N_("  --eval=STRING               Evaluate STRING as a makefile statement.\n"),
     N_("  -f FILE, --file=FILE, --makefile=FILE\n"
        "                              Read FILE as a makefile.\n"),
+    N_("  --graph[=dot|json]          Print the dependency graph of the goals; run nothing.\n"),
     N_("  -h, --help                  Print this message and exit.\n"),
     N_("  -i, --ignore-errors         Ignore errors from recipes.\n"),
     N_("  -I DIRECTORY, --include-dir=DIRECTORY\n"
@@ -1319,7 +1322,8 @@ int main(int argc, char **argv, char **envp) {
   evaluate_eval_strings();
   read_and_prepare();
 
-  if (read_makefiles != nullptr) remake_makefiles(argv);
+  // The graph shows the makefiles as they are: nothing is run for it.
+  if (read_makefiles != nullptr && graph_formats == nullptr) remake_makefiles(argv);
 
   define_makeflags(1, 0);
   always_make_flag = always_make_set;
@@ -1327,6 +1331,7 @@ int main(int argc, char **argv, char **envp) {
   remove_stdin_makefile();
 
   determine_goals();
+  if (graph_formats != nullptr) die(print_graph(goals));
   int status = run_goals();
   if (clock_skew_detected)
     error(NILF, _("warning:  Clock skew detected.  Your build may be incomplete."));

@@ -13,13 +13,6 @@ stringlist *compile_commands_files = nullptr;
 
 namespace {
 
-// Where the recipe comes from, as a diagnostic position.
-std::string recipe_position(const file *f) {
-  const floc &fl = f->cmds->fileinfo;
-  if (fl.filenm == nullptr) return "<builtin>";
-  return std::string(fl.filenm) + ':' + std::to_string(fl.lineno);
-}
-
 // A file named by -W counts as infinitely new from the start.
 bool is_what_if(const file *f) { return f->mtime_before_update == mtime_new; }
 
@@ -51,6 +44,13 @@ void make_absolute(stringlist *sl) {
 
 }  // namespace
 
+std::string recipe_position(const file *f) {
+  if (f->cmds == nullptr) return "";
+  const floc &fl = f->cmds->fileinfo;
+  if (fl.filenm == nullptr) return "<builtin>";
+  return std::string(fl.filenm) + ':' + std::to_string(fl.lineno);
+}
+
 void trace_recipe_reason(const file *f) {
   if (question_flag) return;  // -q runs and shows nothing
   std::string where = recipe_position(f);
@@ -71,7 +71,10 @@ void trace_recipe_reason(const file *f) {
   message(0, "%s: update target '%s' due to: %s", where.c_str(), name, why.c_str());
 }
 
-void settle_trace_options() { make_absolute(compile_commands_files); }
+void settle_trace_options() {
+  make_absolute(compile_commands_files);
+  if (graph_formats != nullptr) check_graph_format();
+}
 
 void finish_trace_outputs(bool) {
   if (const char *path = last_value(compile_commands_files)) write_compile_commands(path);

@@ -14,8 +14,12 @@
 // The option settings (null or 0 when not given; the last value counts).
 extern int trace_flag;
 extern stringlist *compile_commands_files;
+extern stringlist *graph_formats;
 
 // ==== module: trace
+// Where F's recipe was defined: "FILE:LINE", "<builtin>" for a built-in
+// rule, empty when F has none.
+std::string recipe_position(const file *f);
 // Prints the --trace line naming why F's recipe is about to run.
 void trace_recipe_reason(const file *f);
 // Makes the output paths absolute, against the directory the run started
@@ -47,3 +51,10 @@ class directory_lock {
 void record_compile_commands(file *f, const char *cmd);
 // Merges the commands noted into the database file.
 void write_compile_commands(const char *path);
+
+// ==== module: graph
+// Stops the run when the --graph format is not one of dot and json.
+void check_graph_format();
+// Prints the graph of GOALS after the implicit search, running nothing;
+// returns the exit status.
+int print_graph(dep *goals);

@@ -18,6 +18,7 @@ Options:
   --eval=STRING               Evaluate STRING as a makefile statement.
   -f FILE, --file=FILE, --makefile=FILE
                               Read FILE as a makefile.
+  --graph[=dot|json]          Print the dependency graph of the goals; run nothing.
   -h, --help                  Print this message and exit.
   -i, --ignore-errors         Ignore errors from recipes.
   -I DIRECTORY, --include-dir=DIRECTORY
