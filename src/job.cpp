@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <cctype>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -162,38 +164,70 @@ void free_own_fds_value() {
 
 }  // namespace
 
-void jobserver_setup() {
-  if (jobserver_fds != nullptr && jobserver_fds->idx > 0) {
-    const char *fds = jobserver_fds->list[0];
-    for (unsigned int i = 1; i < jobserver_fds->idx; ++i)
-      if (!streq(jobserver_fds->list[i], fds)) fatal(NILF, _("internal error: multiple --jobserver-fds options"));
-    if (sscanf(fds, "%d,%d", &job_fds[0], &job_fds[1]) != 2)
-      fatal(NILF, _("internal error: invalid --jobserver-fds string `%s'"), fds);
-    DB(dbg_jobs, (_("Jobserver client (fds %d,%d)\n"), job_fds[0], job_fds[1]));
+namespace {
 
-    if (job_slots > 0) {
-      error(NILF, _("warning: -jN forced in submake: disabling jobserver mode."));
-    } else if ((job_rfd = dup(job_fds[0])) < 0) {
-      // The parent closed the pipe: it did not see a recursive invocation.
-      if (errno != EBADF) pfatal_with_name(_("dup jobserver"));
-      error(NILF, _("warning: jobserver unavailable: using -j1.  Add `+' to parent make rule."));
-      job_slots = 1;
-    }
-    if (job_slots > 0) {
+// An inherited descriptor is trusted only when it is an end of a pipe (or
+// fifo) open for its direction: a number that names a file, a terminal or
+// a standard stream would get tokens written into it, or be closed.
+bool usable_pool_end(int fd, int access, struct stat *st) {
+  if (fd <= STDERR_FILENO || fstat(fd, st) < 0 || !S_ISFIFO(st->st_mode)) return false;
+  int fl = fcntl(fd, F_GETFL);
+  return fl >= 0 && ((fl & O_ACCMODE) == O_RDWR || (fl & O_ACCMODE) == access);
+}
+
+bool usable_pool(const int fds[2]) {
+  struct stat rst, wst;
+  return usable_pool_end(fds[0], O_RDONLY, &rst) && usable_pool_end(fds[1], O_WRONLY, &wst) &&
+         rst.st_dev == wst.st_dev && rst.st_ino == wst.st_ino;
+}
+
+void join_inherited_pool() {
+  const char *fds = jobserver_fds->list[0];
+  for (unsigned int i = 1; i < jobserver_fds->idx; ++i)
+    if (!streq(jobserver_fds->list[i], fds)) fatal(NILF, _("internal error: multiple --jobserver-fds options"));
+  if (sscanf(fds, "%d,%d", &job_fds[0], &job_fds[1]) != 2)
+    fatal(NILF, _("internal error: invalid --jobserver-fds string `%s'"), fds);
+  DB(dbg_jobs, (_("Jobserver client (fds %d,%d)\n"), job_fds[0], job_fds[1]));
+
+  // Descriptors that are not the pool are not ours to close either.
+  if (!usable_pool(job_fds)) job_fds[0] = job_fds[1] = -1;
+  if (job_slots > 0) {
+    error(NILF, _("warning: -jN forced in submake: disabling jobserver mode."));
+  } else if (job_fds[0] < 0) {
+    // Most often the parent closed the pipe: it did not see a recursive
+    // invocation.
+    error(NILF, _("warning: jobserver unavailable: using -j1.  Add `+' to parent make rule."));
+    job_slots = 1;
+  } else if ((job_rfd = dup(job_fds[0])) < 0) {
+    pfatal_with_name(_("dup jobserver"));
+  }
+  if (job_slots > 0) {
+    if (job_fds[0] >= 0) {
       close(job_fds[0]);
       close(job_fds[1]);
-      job_fds[0] = job_fds[1] = -1;
-      jobserver_fds = nullptr;
     }
+    job_fds[0] = job_fds[1] = -1;
+    jobserver_fds = nullptr;
   }
+}
+
+// A pipe takes new bytes page by page: once the reads have left its first
+// page partly used, a pipe holding close to its capacity cannot take one
+// more, and giving a token back would block for ever. Half the capacity
+// always leaves pages free, and no run could use that many slots anyway.
+unsigned int max_pool_slots(int fd) {
+  int capacity = fcntl(fd, F_GETPIPE_SZ);
+  return capacity > 0 ? unsigned(capacity) / 2 : 2048u;
+}
+
+}  // namespace
+
+void jobserver_setup() {
+  if (jobserver_fds != nullptr && jobserver_fds->idx > 0) join_inherited_pool();
 
   if (job_slots > 1) {
     if (pipe(job_fds) < 0 || (job_rfd = dup(job_fds[0])) < 0) pfatal_with_name(_("creating jobs pipe"));
-    // The pipe holds only so many tokens: writing more would block for
-    // ever, and no run could use that many slots anyway.
-    int capacity = fcntl(job_fds[1], F_GETPIPE_SZ);
-    unsigned int max_slots = capacity > 0 ? unsigned(capacity) : 4096u;
-    if (job_slots > max_slots) job_slots = max_slots;
+    job_slots = std::min(job_slots, max_pool_slots(job_fds[1]));
     master_job_slots = job_slots;
     // Our own implicit slot needs no token.
     while (--job_slots)
@@ -707,8 +741,10 @@ void unlink_child(child *c, child *lastc) {
     children = c->next;
   else
     lastc->next = c->next;
-  free_child(c);
   unblock_sigs();
+  // Giving the token back may block on a busy pipe, which a fatal signal
+  // must still be able to interrupt.
+  free_child(c);
 }
 
 }  // namespace

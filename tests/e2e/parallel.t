@@ -114,6 +114,15 @@ a b:
 ### run: make -j3
 ### stderr
 make[1]: warning: -jN forced in submake: disabling jobserver mode.
+### case: a huge -j gives every job its slot and never blocks on the token pipe
+### file: Makefile
+JOBS := $(shell seq 40)
+all: $(JOBS) ; @ls done | wc -l
+$(JOBS): ; @sleep 0.2; mkdir -p done; touch done/$@
+### run: make -j65535
+### stdout
+40
+### timeout: 30
 ### case: a load limit that is never reached holds nothing back
 ### file: Makefile
 all: a b
