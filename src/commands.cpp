@@ -12,6 +12,7 @@
 #include "variable.h"
 
 int handling_fatal_signal = 0;
+int delete_targets_when_reaped = 0;
 
 namespace {
 
@@ -349,12 +350,17 @@ void fatal_error_signal(int sig) {
   handling_fatal_signal = 1;
   signal(sig, SIG_DFL);
 
-  if (sig == SIGTERM)
+  // A signal sent to us alone (by a supervisor, say) must still stop the
+  // recipes, or one would go on writing its target after we deleted it.
+  // A quit is not passed on: the children would dump core.
+  if (sig == SIGTERM || sig == SIGINT || sig == SIGHUP)
     for (child *c = children; c != nullptr; c = c->next)
-      if (!c->remote) kill(c->pid, SIGTERM);
+      if (!c->remote) kill(c->pid, sig);
 
   if (sig == SIGTERM || sig == SIGINT || sig == SIGHUP || sig == SIGQUIT) {
-    for (child *c = children; c != nullptr; c = c->next) delete_child_targets(c);
+    // Each recipe's targets are deleted once its process has ended, so the
+    // deletion is the last word on them.
+    delete_targets_when_reaped = 1;
     while (job_slots_used > 0) reap_children(1, 0);
   } else {
     while (job_slots_used > 0) reap_children(1, 1);

@@ -21,6 +21,9 @@ constexpr int line_noerror = 4;  // failure ignored
 // ==== module: commands
 // Set once a fatal signal is being handled; the run only winds down then.
 extern int handling_fatal_signal;
+// Set by the handler when every recipe collected from then on loses its
+// targets.
+extern int delete_targets_when_reaped;
 void chop_commands(commands *cmds);
 void set_file_variables(file *f);
 void execute_file_commands(file *f);

@@ -764,6 +764,10 @@ void reap_children(int block, int err) {
     pid_t pid = wait_for_child(block, &status);
     if (pid == 0) break;
     if (pid < 0) {
+      // No process is left: those still listed have ended, collected by the
+      // main loop's wait just before the signal came.
+      if (delete_targets_when_reaped)
+        for (child *c = children; c != nullptr; c = c->next) delete_child_targets(c);
       forget_children();
       break;
     }
@@ -785,6 +789,7 @@ void reap_children(int block, int err) {
     if (c->good_stdin) good_stdin_used = 0;
     int dontcare = c->dontcare;
     if (!settle_child(c, ex, &child_failed)) continue;
+    if (delete_targets_when_reaped) delete_child_targets(c);
     unlink_child(c, lastc);
 
     if (!err && child_failed && !dontcare && !keep_going_flag && !handling_fatal_signal) die(2);

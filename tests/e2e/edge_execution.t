@@ -199,7 +199,8 @@ lib.a(m.o): m.o
 status 130
 lib.a
 ### stderr
-make: *** Archive member `{{*}}' may be bogus; not deleted
+make: *** [lib.a(m.o)] Interrupt
+make: *** Archive member `lib.a(m.o)' may be bogus; not deleted
 
 ### case: an interrupted recipe never deletes a directory
 ### file: Makefile
@@ -209,6 +210,8 @@ d:
 ### stdout
 status 130
 d
+### stderr
+make: *** [d] Interrupt
 
 ### case: shell built-ins and other IFS values go to the shell
 ### file: Makefile

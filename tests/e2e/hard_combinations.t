@@ -99,13 +99,13 @@ sub.err
 
 sub:
 Makefile
-make[1]: *** Deleting file `t2'
 make[1]: *** [t2] Terminated
+make[1]: *** Deleting file `t2'
 status 0
 done
 ### stderr
-make: *** Deleting file `top'
 make: *** [top] Terminated
+make: *** Deleting file `top'
 Terminated
 ### case: SIGQUIT to the whole group ends both levels with status 1 after their clean-up
 ### file: Makefile

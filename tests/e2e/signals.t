@@ -2,17 +2,19 @@
 # and the program ends by the same signal.
 #
 # A recipe run through the shell has the program as its parent, so it can
-# signal it with kill ... $PPID.
+# signal it with kill ... $PPID. The program passes an interrupt, hangup or
+# termination on to the recipes and deletes their targets only once they
+# have ended.
 ### case: an interrupt deletes the target the recipe has written
 ### file: Makefile
 t:
 	@echo partial > $@; kill -INT $$PPID; sleep 0.2; echo recipe ended
 ### run: make; echo "status $?"; ls
 ### stdout
-recipe ended
 status 130
 Makefile
 ### stderr
+make: *** [t] Interrupt
 make: *** Deleting file `t'
 ### case: an untouched target is left alone
 ### file: Makefile
@@ -25,6 +27,8 @@ old
 ### stdout
 status 130
 old
+### stderr
+make: *** [t] Interrupt
 ### case: precious and phony targets are never deleted
 ### file: Makefile
 .PRECIOUS: p
@@ -40,6 +44,9 @@ status 130
 Makefile
 f
 p
+### stderr
+make: *** [p] Interrupt
+make: *** [f] Interrupt
 ### case: SIGTERM is passed on to the running recipes
 ### file: Makefile
 t:
@@ -49,8 +56,8 @@ t:
 status 143
 Makefile
 ### stderr contains
-make: *** Deleting file `t'
 make: *** [t] Terminated
+make: *** Deleting file `t'
 ### case: SIGQUIT ends the run with status 1 after the clean-up
 ### file: Makefile
 t:
@@ -70,6 +77,7 @@ make: *** Deleting file `t'
 status 130
 Makefile
 ### stderr
+make: *** [a.x] Interrupt
 make: *** Deleting file `a.x'
 make: *** [a.x] Deleting file `a.y'
 ### case: an interrupt under -j deletes the targets of every running recipe
@@ -100,5 +108,36 @@ status 130
 Makefile
 x.src
 ### stderr
+make: *** [x.final] Interrupt
 make: *** Deleting file `x.final'
 make: *** Deleting intermediate file `x.mid'
+### case: a signal sent to the program alone stops the recipe before its target is deleted
+# As a supervisor does: only the program's own pid gets the signal. The
+# recipe must not go on writing after the deletion. (A background job of a
+# shell without job control ignores interrupts: env gives it the default.)
+### file: Makefile
+out:
+	@echo start > $@; sleep 1; echo end >> $@
+### run: for sig in INT HUP TERM; do rm -f out; env --default-signal=$sig make & pid=$!; while [ ! -s out ]; do sleep 0.01; done; kill -$sig $pid; wait $pid; echo "$sig status $?"; sleep 1.2; if [ -e out ]; then echo out is left; fi; done
+### stdout
+INT status 130
+HUP status 129
+TERM status 143
+### stderr contains
+make: *** [out] Interrupt
+make: *** Deleting file `out'
+make: *** [out] Hangup
+make: *** Deleting file `out'
+make: *** [out] Terminated
+make: *** Deleting file `out'
+### case: a recipe that outlives the signal has its finished target deleted after it
+### file: Makefile
+out:
+	@trap 'echo end >> $@; echo recipe ended; exit 0' HUP; echo start > $@; kill -HUP $$PPID; sleep 5 & wait
+### run: make; echo "status $?"; ls
+### stdout
+recipe ended
+status 129
+Makefile
+### stderr contains
+make: *** Deleting file `out'
