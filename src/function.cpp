@@ -224,14 +224,11 @@ int shell_function_completed = 0;
 
 namespace {
 
-// Where system-call failures of the shell function are reported: the
-// makefile position being read, if any.
-std::string shell_error_prefix() {
-  if (reading_file == nullptr || reading_file->filenm == nullptr)
-    return {};
-  char line[32];
-  snprintf(line, sizeof line, "%lu", reading_file->lineno);
-  return std::string(reading_file->filenm) + ":" + line + ": ";
+// A system-call failure of the shell function, reported at the makefile
+// position being read, if any, which then stands in for the program name.
+void report_shell_failure(const char *call) {
+  const floc *where = reading_file != nullptr && reading_file->filenm != nullptr ? reading_file : nullptr;
+  error(where, "%s: %s", call, strerror(errno));
 }
 
 // Collects everything the child writes until it closes the pipe.
@@ -265,7 +262,6 @@ char *shell_output(char *command, unsigned int *length) {
   if (command_argv == nullptr)
     return nullptr;
 
-  const std::string prefix = shell_error_prefix();
   auto free_argv = [command_argv] {
     free(command_argv[0]);
     free(command_argv);
@@ -273,7 +269,7 @@ char *shell_output(char *command, unsigned int *length) {
 
   int pipedes[2];
   if (pipe(pipedes) < 0) {
-    perror_with_name(prefix.c_str(), "pipe");
+    report_shell_failure("pipe");
     free_argv();
     return nullptr;
   }
@@ -285,7 +281,7 @@ char *shell_output(char *command, unsigned int *length) {
   fflush(stderr);
   pid_t pid = fork();
   if (pid < 0) {
-    perror_with_name(prefix.c_str(), "fork");
+    report_shell_failure("fork");
     close(pipedes[0]);
     close(pipedes[1]);
     free_argv();

@@ -264,6 +264,22 @@ bool apply_positive_int(const command_switch *cs, const char *arg) {
   return true;
 }
 
+// "-lx" or "--load-average=" would otherwise read as a load of 0.
+bool apply_floating(const command_switch *cs, const char *arg) {
+  if (arg == nullptr) {
+    *static_cast<double *>(cs->value_ptr) = *static_cast<const double *>(cs->noarg_value);
+    return true;
+  }
+  char *end;
+  double value = strtod(arg, &end);
+  if (end == arg || *end != '\0') {
+    error(NILF, _("the `-%c' option requires a numeric argument"), cs->c);
+    return false;
+  }
+  *static_cast<double *>(cs->value_ptr) = value;
+  return true;
+}
+
 // An omitted optional argument may be given as the next word.
 const char *take_next_word(const command_switch *cs, int argc, char **argv) {
   if (optind >= argc || argv[optind] == nullptr) return nullptr;
@@ -290,10 +306,7 @@ bool apply_switch(const command_switch *cs, const char *arg, int argc, char **ar
       return !doit || apply_positive_int(cs, arg);
     case st::floating:
       if (arg == nullptr) arg = take_next_word(cs, argc, argv);
-      if (doit)
-        *static_cast<double *>(cs->value_ptr) =
-            arg != nullptr ? strtod(arg, nullptr) : *static_cast<const double *>(cs->noarg_value);
-      return true;
+      return !doit || apply_floating(cs, arg);
     case st::ignore:
       return true;
   }
@@ -769,8 +782,25 @@ int makefile_status = 0;
 unsigned int restarts = 0;
 dep *read_makefiles = nullptr;
 
-// The working directory; CURDIR and starting_directory point here.
-char current_directory[PATH_MAX];
+// The working directory; CURDIR and starting_directory point here. It
+// may be longer than PATH_MAX.
+std::string current_directory;
+
+// Reads the working directory into current_directory; false (reported,
+// and current_directory empty) when it cannot be had.
+bool read_current_directory() {
+  std::string buf(256, '\0');
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) {
+      perror_with_name("getcwd", "");
+      current_directory.clear();
+      return false;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  current_directory = buf.c_str();
+  return true;
+}
 
 void raise_stack_limit() {
   rlimit rlim;
@@ -806,13 +836,7 @@ void set_program_name(const char *argv0) {
 }
 
 void read_start_directory() {
-  if (getcwd(current_directory, sizeof current_directory) == nullptr) {
-    perror_with_name("getcwd", "");
-    current_directory[0] = '\0';
-    directory_before_chdir = nullptr;
-  } else {
-    directory_before_chdir = xstrdup(current_directory);
-  }
+  directory_before_chdir = read_current_directory() ? xstrdup(current_directory.c_str()) : nullptr;
 }
 
 void define_initial_variables() {
@@ -872,22 +896,22 @@ void change_directories() {
 unsigned int read_makelevel() {
   variable *v = lookup_variable(STRING_SIZE_TUPLE("MAKELEVEL"));
   if (v == nullptr || v->value[0] == '\0' || v->value[0] == '-') return 0;
+  // A level that does not fit stays at the largest one whose sub-makes can
+  // still count one more, instead of wrapping round.
+  constexpr unsigned int max_level = UINT_MAX - 1;
   unsigned int level = 0;
-  for (const char *p = v->value; ISDIGIT(*p); ++p) level = level * 10 + unsigned(*p - '0');
+  for (const char *p = v->value; ISDIGIT(*p); ++p) {
+    unsigned int digit = unsigned(*p - '0');
+    if (level > (max_level - digit) / 10) return max_level;
+    level = level * 10 + digit;
+  }
   return level;
 }
 
 void set_starting_directory() {
-  if (directories == nullptr) {
-    starting_directory = current_directory;
-  } else if (getcwd(current_directory, sizeof current_directory) == nullptr) {
-    perror_with_name("getcwd", "");
-    current_directory[0] = '\0';
-    starting_directory = nullptr;
-  } else {
-    starting_directory = current_directory;
-  }
-  define_global("CURDIR", current_directory, o_file, 0);
+  bool known = directories == nullptr || read_current_directory();
+  starting_directory = known ? current_directory.data() : nullptr;
+  define_global("CURDIR", current_directory.c_str(), o_file, 0);
 }
 
 void mark_finished(file *f) {
@@ -1266,8 +1290,8 @@ void settle_settings(char **argv) {
   if (print_version_flag) die(0);
 
   // A relative program path must still work after -C.
-  if (current_directory[0] != '\0' && argv[0][0] != '/' && strchr(argv[0], '/') != nullptr)
-    argv[0] = xstrdup(concat(3, current_directory, "/", argv[0]));
+  if (!current_directory.empty() && argv[0][0] != '/' && strchr(argv[0], '/') != nullptr)
+    argv[0] = xstrdup(concat(3, current_directory.c_str(), "/", argv[0]));
 
   define_global("MAKE_COMMAND", argv[0], o_default, 0);
   define_global("MAKE", "$(MAKE_COMMAND)", o_default, 1);

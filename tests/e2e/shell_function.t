@@ -51,6 +51,15 @@ all: ; @:
 []
 ### stderr contains
 {{*}}no-such-command-here-xyz{{*}}
+### case: a failing system call is reported at the makefile position alone
+### file: Makefile
+x := $(shell echo hi)
+all: ; @echo '[$(x)]'
+### run: exec 3<&- 4<&- 5<&-; ulimit -n 4; make
+### stdout
+[]
+### stderr
+Makefile:1: pipe: Too many open files
 ### case: the command sees the makefile's SHELL and the process environment
 ### env: FROM_ENV=yes
 ### file: Makefile

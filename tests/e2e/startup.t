@@ -66,6 +66,33 @@ all: ; @echo $$MAKELEVEL
 ### stdout
 1
 ### status: 0
+### case: a MAKELEVEL too large to count stops at the highest level instead of wrapping
+### env: MAKELEVEL=99999999999999999999
+### file: Makefile
+all: ; @echo $$MAKELEVEL
+### run: make; MAKELEVEL=4294967295 make -s
+### stdout
+make[4294967294]: Entering directory `{{TMP}}'
+4294967295
+make[4294967294]: Leaving directory `{{TMP}}'
+4294967295
+### case: a working directory longer than PATH_MAX is CURDIR all the same
+# The shell cannot enter such a directory by name; deep.py goes down one
+# level at a time.
+### file: Makefile
+all: ; @test '$(CURDIR)' = "$$(pwd -P)" && echo same $(words $(subst /, ,$(CURDIR)))
+### file: deep.py
+import os, subprocess
+top = os.getcwd()
+for _ in range(25):
+    os.mkdir("d" * 200)
+    os.chdir("d" * 200)
+levels = len(top.split("/")) - 1 + 25
+out = subprocess.run(["make", "-s", "-f", top + "/Makefile"], capture_output=True, text=True).stdout
+print(out.replace(" %d\n" % levels, " deep\n"), end="")
+### run: python3 deep.py; rm -rf d*
+### stdout
+same deep
 ### case: a makefile without targets
 ### file: Makefile
 X = 1

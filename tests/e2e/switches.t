@@ -252,3 +252,21 @@ all: ; @echo '[$(MAKEFLAGS)]'
 ### stdout
 []
 ### status: 0
+
+### case: a load limit that is not a number is refused
+### file: Makefile
+all: ; @echo '[$(MAKEFLAGS)]'
+### run: for a in -lx --load-average= --max-load=2x; do make $a 2>err; echo "$a status $?"; head -2 err; done; MAKEFLAGS=-lx make
+### stdout
+-lx status 2
+make: the `-l' option requires a numeric argument
+Usage: make [options] [target] ...
+--load-average= status 2
+make: the `-l' option requires a numeric argument
+Usage: make [options] [target] ...
+--max-load=2x status 2
+make: the `-l' option requires a numeric argument
+Usage: make [options] [target] ...
+[]
+### stderr
+make: the `-l' option requires a numeric argument
