@@ -279,7 +279,11 @@ char *shell_output(char *command, unsigned int *length) {
 
   fflush(stdout);
   fflush(stderr);
-  pid_t pid = fork();
+  child_start how;
+  how.argv = command_argv;
+  how.envp = environ;
+  how.dup_onto(pipedes[1], 1);
+  pid_t pid = start_child(how);
   if (pid < 0) {
     report_shell_failure("fork");
     close(pipedes[0]);
@@ -287,8 +291,6 @@ char *shell_output(char *command, unsigned int *length) {
     free_argv();
     return nullptr;
   }
-  if (pid == 0)
-    child_execute_job(0, pipedes[1], command_argv, environ);
 
   shell_function_pid = pid;
   shell_function_completed = 0;

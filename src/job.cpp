@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands.h"
 #include "dep.h"
@@ -364,23 +365,6 @@ enum class command_outcome { started, finished, skipped };
 // pipe with nobody writing, so reads see end-of-file.
 int bad_stdin = -1;
 
-[[noreturn]] void run_in_child(char **argv, int flags, int use_good_stdin, char **envp) {
-  // Until the exec a fatal signal must kill this process, not run our
-  // clean-up a second time; ignored signals stay ignored.
-  for (int sig = 1; sig < NSIG; ++sig)
-    if (sigismember(&fatal_signal_set, sig) == 1) signal(sig, SIG_DFL);
-  unblock_sigs();
-  // Only recursive invocations share the pool.
-  if (!(flags & line_recurse) && job_fds[0] >= 0) {
-    close(job_fds[0]);
-    close(job_fds[1]);
-  }
-  if (job_rfd >= 0) close(job_rfd);
-  if (stack_limit.rlim_cur != 0) setrlimit(RLIMIT_STACK, &stack_limit);
-  child_access();
-  child_execute_job(use_good_stdin ? 0 : bad_stdin, 1, argv, envp);
-}
-
 bool is_null_command(char **argv) {
   return argv[1] != nullptr && argv[2] != nullptr && argv[3] == nullptr && is_bourne_compatible_shell(argv[0]) &&
          (strcmp(argv[1], "-c") == 0 || strcmp(argv[1], "-ec") == 0) && strcmp(argv[2], ":") == 0;
@@ -426,13 +410,29 @@ void prepare_child(child *c) {
   if (c->environment == nullptr) c->environment = target_environment(c->file);
 }
 
+// The descriptors of a job's child: standard input unless it may have the
+// real one, and the job-slot pipe only for recursive invocations.
+void set_job_descriptors(const child *c, int flags, child_start *how) {
+  if (!c->good_stdin) how->dup_onto(bad_stdin, 0);
+  if (!(flags & line_recurse)) {
+    how->close_fd(job_fds[0]);
+    how->close_fd(job_fds[1]);
+  }
+  how->close_fd(job_rfd);
+}
+
 // Starts the process for ARGV, which is freed either way.
 command_outcome fork_command(child *c, char **argv, int flags) {
   file *f = c->file;
   block_sigs();
   c->remote = 0;
-  pid_t pid = fork();
-  if (pid == 0) run_in_child(argv, flags, c->good_stdin, c->environment);
+  child_start how;
+  how.argv = argv;
+  how.envp = c->environment;
+  how.unblock_signals = true;
+  how.restore_stack_limit = true;
+  set_job_descriptors(c, flags, &how);
+  pid_t pid = start_child(how);
   if (pid < 0) {
     unblock_sigs();
     perror_with_name("vfork", "");
@@ -801,96 +801,237 @@ void reap_children(int block, int err) {
 
 // ---------------------------------------------------------------------------
 // Running a command
-
-void child_execute_job(int stdin_fd, int stdout_fd, char **argv, char **envp) {
-  if (stdin_fd != 0) dup2(stdin_fd, 0);
-  if (stdout_fd != 1) dup2(stdout_fd, 1);
-  if (stdin_fd != 0) close(stdin_fd);
-  if (stdout_fd != 1) close(stdout_fd);
-  exec_command(argv, envp);
-}
+//
+// Children are created with vfork: its cost does not grow with the memory
+// of this process, where fork's copy of the page tables does. The child
+// shares our memory until it execs, so between the two it only makes
+// system calls on data prepared here; what it found out goes back through
+// an exec_failure the parent reads once the child has exec'ed or exited,
+// and the parent prints the message the child could not.
 
 namespace {
 
-// The library's execvp would itself hand a file without "#!" to /bin/sh;
-// such a script must run under the SHELL of the recipe's environment, so
-// the search is done here and execve reports ENOEXEC. Returns only on
-// failure, with errno set and *found naming the file that could not run.
-void exec_in_path(char **argv, std::string *found) {
-  const char *name = argv[0];
-  *found = name;
-  if (*name == '\0') {
-    errno = ENOENT;
-    return;
+// Failures of execve that send the search on to the next element of PATH.
+bool search_goes_on(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ESTALE:
+    case ENODEV:
+    case ETIMEDOUT:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return true;
+    default:
+      return false;
   }
-  if (strchr(name, '/') != nullptr) {
-    execve(name, argv, environ);
-    return;
+}
+
+// The value of NAME in the environment ENVP, or null.
+const char *env_value(char **envp, std::string_view name) {
+  for (char **e = envp; *e != nullptr; ++e)
+    if (strncmp(*e, name.data(), name.size()) == 0 && (*e)[name.size()] == '=') return *e + name.size() + 1;
+  return nullptr;
+}
+
+const char *search_path(char **envp) {
+  const char *path = env_value(envp, "PATH");
+  return path != nullptr ? path : "/bin:/usr/bin";
+}
+
+// Where the search for a program goes on, and what it has met so far.
+struct search_state {
+  const char *next;  // the next element of PATH to try; null: none left
+  bool denied;       // some candidate existed but could not be run
+};
+
+// DIR (LEN bytes; empty means the current directory) joined with NAME into
+// BUF of PATH_MAX bytes; false when it does not fit.
+bool join_candidate(char *buf, const char *dir, size_t len, const char *name) {
+  size_t nlen = strlen(name);
+  size_t total = (len != 0 ? len + 1 : 0) + nlen;
+  if (total >= PATH_MAX) return false;
+  if (len != 0) {
+    memcpy(buf, dir, len);
+    buf[len] = '/';
+    ++len;
   }
-  const char *path = getenv("PATH");
-  if (path == nullptr) path = "/bin:/usr/bin";
-  bool denied = false;
-  for (const char *dir = path;;) {
+  memcpy(buf + len, name, nlen + 1);
+  return true;
+}
+
+// Calls TRY(candidate) for each element of PATH from S->next on, until it
+// returns a failure that ends the search (returned) or the path is done
+// (ENOENT or EACCES). Candidates too long for a path fail as execve would.
+template <typename Try>
+int walk_path(search_state *s, const char *name, char *buf, Try try_candidate) {
+  while (s->next != nullptr) {
+    const char *dir = s->next;
     const char *colon = strchr(dir, ':');
     size_t len = colon != nullptr ? size_t(colon - dir) : strlen(dir);
-    // An empty element is the current directory.
-    std::string file = len == 0 ? std::string(name) : std::string(dir, len) + '/' + name;
-    execve(file.c_str(), argv, environ);
-    switch (errno) {
-      case EACCES:
-        denied = true;
-        break;
-      case ENOENT:
-      case ENOTDIR:
-      case ESTALE:
-      case ENODEV:
-      case ETIMEDOUT:
-      case ELOOP:
-      case ENAMETOOLONG:
-        break;
-      default:
-        *found = file;
-        return;
-    }
-    if (colon == nullptr) break;
-    dir = colon + 1;
+    int err = join_candidate(buf, dir, len, name) ? try_candidate(buf) : ENAMETOOLONG;
+    if (err == EACCES)
+      s->denied = true;
+    else if (!search_goes_on(err))
+      return err;
+    s->next = colon != nullptr ? colon + 1 : nullptr;
   }
-  errno = denied ? EACCES : ENOENT;
+  return s->denied ? EACCES : ENOENT;
+}
+
+// The parent's part of the search: the elements of PATH in which NAME
+// surely cannot be run are passed over here, where a failed look-up costs
+// no process. The child goes on from the first element that may hold it.
+search_state first_candidate(const char *name, const char *path) {
+  search_state s{path, false};
+  char buf[PATH_MAX];
+  walk_path(&s, name, buf, [](const char *file) { return access(file, X_OK) == 0 ? 0 : errno; });
+  return s;
+}
+
+// execve of NAME with its arguments, searching PATH from S when NAME has
+// no slash. Returns only on failure: the error, with FOUND (PATH_MAX bytes)
+// naming the file that could not run.
+int exec_searching(const char *name, char **argv, char **envp, search_state s, char *found) {
+  if (*name == '\0') return ENOENT;
+  if (strchr(name, '/') != nullptr) {
+    size_t len = strlen(name);
+    if (len >= PATH_MAX) return ENAMETOOLONG;
+    memcpy(found, name, len + 1);
+    execve(name, argv, envp);
+    return errno;
+  }
+  return walk_path(&s, name, found, [&](const char *file) {
+    execve(file, argv, envp);
+    return errno;
+  });
+}
+
+// Why a program could not be run, as the parent reports it.
+struct exec_failure {
+  int err = 0;            // 0: nothing failed (yet)
+  bool of_shell = false;  // the SHELL given a script without "#!" failed
+};
+
+// Everything the child needs, prepared before the process is created.
+struct exec_plan {
+  char **argv;
+  char **envp;
+  search_state search;
+  const char *shell;   // for a file that is no program: run it as a script
+  char **shell_argv;   // shell, the file found, then argv[1...]
+};
+
+exec_plan make_exec_plan(char **argv, char **envp, std::vector<char *> *shell_argv) {
+  exec_plan plan{argv, envp, {nullptr, false}, env_value(envp, "SHELL"), nullptr};
+  if (plan.shell == nullptr) plan.shell = bin_sh;
+  if (strchr(argv[0], '/') == nullptr && argv[0][0] != '\0')
+    plan.search = first_candidate(argv[0], search_path(envp));
+  shell_argv->assign(1, const_cast<char *>(plan.shell));
+  shell_argv->push_back(nullptr);  // the file found, filled in by the child
+  for (char **a = argv + 1; *a != nullptr; ++a) shell_argv->push_back(*a);
+  shell_argv->push_back(nullptr);
+  plan.shell_argv = shell_argv->data();
+  return plan;
+}
+
+// Runs the plan; returns only when no program could be run.
+exec_failure exec_plan_run(const exec_plan &plan) {
+  char found[PATH_MAX];
+  exec_failure f;
+  f.err = exec_searching(plan.argv[0], plan.argv, plan.envp, plan.search, found);
+  if (f.err != ENOEXEC) return f;
+  // Not a binary: the file found runs as a script of the SHELL, named by
+  // its path since the shell itself might not look in PATH.
+  plan.shell_argv[1] = found;
+  char shell_found[PATH_MAX];
+  f.err = exec_searching(plan.shell, plan.shell_argv, plan.envp, {search_path(plan.envp), false}, shell_found);
+  f.of_shell = true;
+  return f;
+}
+
+void report_exec_failure(const exec_failure &f, const char *program, const char *shell) {
+  errno = f.err;
+  if (f.of_shell) {
+    if (f.err == ENOENT)
+      error(NILF, _("%s: Shell program not found"), shell);
+    else
+      perror_with_name("execvp: ", shell);
+  } else if (f.err == ENOENT) {
+    error(NILF, _("%s: Command not found"), program);
+  } else {
+    perror_with_name("execvp: ", program);
+  }
+}
+
+// The child's side, between vfork and the exec: system calls only, on
+// memory prepared by the parent; the only thing written is *FAILED.
+[[noreturn]] void child_side(const child_start &how, const exec_plan &plan, const sigset_t &mask,
+                             volatile exec_failure *failed) {
+  // A signal arriving before the exec must not run our handlers, here in
+  // memory shared with the parent; ignored signals stay ignored.
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sigismember(&fatal_signal_set, sig) == 1 || sig == SIGCHLD || sig == SIGALRM || sig == SIGUSR1)
+      signal(sig, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  for (unsigned int i = 0; i < how.n_fd_actions; ++i) {
+    const child_start::fd_action &a = how.fd_actions[i];
+    if (a.op == child_start::fd_op::dup_onto)
+      dup2(a.fd, a.target);
+    else
+      close(a.fd);
+  }
+  if (how.restore_stack_limit && stack_limit.rlim_cur != 0) setrlimit(RLIMIT_STACK, &stack_limit);
+  exec_failure f = exec_plan_run(plan);
+  failed->err = f.err;
+  failed->of_shell = f.of_shell;
+  _exit(127);
 }
 
 }  // namespace
 
-void exec_command(char **argv, char **envp) {
-  environ = envp;
-  std::string found;
-  exec_in_path(argv, &found);
+void child_start::dup_onto(int fd, int target) {
+  if (fd == target || fd < 0) return;
+  fd_actions[n_fd_actions++] = {fd_op::dup_onto, fd, target};
+}
 
-  switch (errno) {
-    case ENOENT:
-      error(NILF, _("%s: Command not found"), argv[0]);
-      break;
-    case ENOEXEC: {
-      // Not a binary: run it as a shell script.
-      const char *shell = getenv("SHELL");
-      if (shell == nullptr) shell = bin_sh;
-      int argc = 0;
-      while (argv[argc] != nullptr) ++argc;
-      auto **new_argv = static_cast<char **>(xmalloc((argc + 2) * sizeof(char *)));
-      new_argv[0] = const_cast<char *>(shell);
-      for (int i = 0; i <= argc; ++i) new_argv[i + 1] = argv[i];
-      // The file the search found: the shell itself might not look in PATH.
-      new_argv[1] = found.data();
-      execvp(shell, new_argv);
-      if (errno == ENOENT)
-        error(NILF, _("%s: Shell program not found"), shell);
-      else
-        perror_with_name("execvp: ", shell);
-      break;
-    }
-    default:
-      perror_with_name("execvp: ", argv[0]);
-      break;
+void child_start::close_fd(int fd) {
+  if (fd < 0) return;
+  fd_actions[n_fd_actions++] = {fd_op::close, fd, -1};
+}
+
+pid_t start_child(const child_start &how) {
+  std::vector<char *> shell_argv;
+  const exec_plan plan = make_exec_plan(how.argv, how.envp, &shell_argv);
+
+  // Every signal waits while the child shares our memory; the child starts
+  // with no signal blocked, or with the mask of the caller.
+  sigset_t all, caller_mask;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &caller_mask);
+  sigset_t child_mask = caller_mask;
+  if (how.unblock_signals && !handling_fatal_signal) sigemptyset(&child_mask);
+
+  volatile exec_failure failed;
+  pid_t pid = vfork();
+  if (pid == 0) child_side(how, plan, child_mask, &failed);
+  int saved_errno = errno;
+  sigprocmask(SIG_SETMASK, &caller_mask, nullptr);
+  if (pid < 0) {
+    errno = saved_errno;
+    return pid;
   }
+  // The child has exec'ed or exited by now; if it exited, it could not run
+  // anything, and says so through us.
+  if (failed.err != 0) report_exec_failure({failed.err, failed.of_shell}, how.argv[0], plan.shell);
+  return pid;
+}
+
+void exec_command(char **argv, char **envp) {
+  std::vector<char *> shell_argv;
+  const exec_plan plan = make_exec_plan(argv, envp, &shell_argv);
+  const exec_failure f = exec_plan_run(plan);
+  report_exec_failure(f, argv[0], plan.shell);
   _exit(127);
 }
 

@@ -19,6 +19,35 @@ struct child {
   unsigned int dontcare : 1;
 };
 
+// How a child process starts: the program and environment, and what the
+// child does before the exec. Descriptor actions run in the order given;
+// this is the place for redirections and for descriptors a child must not
+// inherit (descriptors marked close-on-exec need no action).
+struct child_start {
+  enum class fd_op : unsigned char { dup_onto, close };
+  struct fd_action {
+    fd_op op;
+    int fd;
+    int target;
+  };
+  static constexpr unsigned int max_fd_actions = 8;
+
+  char **argv = nullptr;
+  char **envp = nullptr;
+  fd_action fd_actions[max_fd_actions]{};
+  unsigned int n_fd_actions = 0;
+  bool unblock_signals = false;      // start with no signal blocked, else with the caller's mask
+  bool restore_stack_limit = false;  // the stack limit this program was started with
+
+  void dup_onto(int fd, int target);  // dup2(fd, target); nothing when equal or fd < 0
+  void close_fd(int fd);              // nothing when fd < 0
+};
+
+// Creates the child described by HOW, at a cost that does not depend on the
+// memory of this process, and returns its pid, or -1 with errno set. A
+// program that cannot be run is reported here; its child exits with 127.
+pid_t start_child(const child_start &how);
+
 extern child *children;
 extern unsigned int job_slots_used;
 extern unsigned int jobserver_tokens;
@@ -32,7 +61,6 @@ void reap_children(int block, int err);
 void start_waiting_jobs();
 char **construct_command_argv(char *line, char **restp, file *f, int cmd_flags, char **batch_file);
 int is_bourne_compatible_shell(const char *path);
-NORETURN void child_execute_job(int stdin_fd, int stdout_fd, char **argv, char **envp);
 NORETURN void exec_command(char **argv, char **envp);
 void child_handler(int sig);
 void block_sigs();
