@@ -601,8 +601,8 @@ link
 ### file: Makefile
 all: a b c
 a: ; @sleep 0.3; false
-b: ; @false
-c: ; @sleep 0.5; echo c done
+b: ; @while [ ! -e c.started ]; do sleep 0.01; done; false
+c: ; @touch c.started; sleep 0.5; echo c done
 ### run: make -j3; echo rc=$?; make -j3 -k; echo rc=$?
 ### stdout
 c done
