@@ -106,7 +106,7 @@ const char *default_stem(const file *f) {
 const char *first_prerequisite(const file *f, const char *at) {
   if (f->cmds != nullptr && default_file != nullptr && f->cmds == default_file->cmds) return at;
   for (dep *d = f->deps; d != nullptr; d = d->next)
-    if (!d->ignore_mtime) return d->need_2nd_expansion ? "" : dep_name(d);
+    if (!d->ignore_mtime && !d->extra) return d->need_2nd_expansion ? "" : dep_name(d);
   return "";
 }
 
@@ -124,7 +124,7 @@ unsigned int list_size(const file *f, unsigned int *nlinks) {
 void fill_plus(const file *f, char *plus) {
   char *p = plus;
   for (dep *d = f->deps; d != nullptr; d = d->next)
-    if (!d->ignore_mtime && !d->need_2nd_expansion) p = append_word(p, member_or_name(dep_name(d)));
+    if (!d->ignore_mtime && !d->need_2nd_expansion && !d->extra) p = append_word(p, member_or_name(dep_name(d)));
   finish_words(plus, p);
 }
 
@@ -132,7 +132,7 @@ void fill_plus(const file *f, char *plus) {
 // order-only and as normal counts as normal.
 void merge_duplicates(hash_table *dep_hash, const file *f) {
   for (dep *d = f->deps; d != nullptr; d = d->next) {
-    if (d->need_2nd_expansion) continue;
+    if (d->need_2nd_expansion || d->extra) continue;
     void **slot = hash_find_slot(dep_hash, d);
     if (HASH_VACANT(*slot)) {
       hash_insert_at(dep_hash, d, slot);
@@ -146,7 +146,7 @@ void merge_duplicates(hash_table *dep_hash, const file *f) {
 void fill_unique_lists(const file *f, hash_table *dep_hash, char *caret, char *qmark, char *bar) {
   char *cp = caret, *qp = qmark, *bp = bar;
   for (dep *d = f->deps; d != nullptr; d = d->next) {
-    if (d->need_2nd_expansion || hash_find_item(dep_hash, d) != d) continue;
+    if (d->need_2nd_expansion || d->extra || hash_find_item(dep_hash, d) != d) continue;
     std::string_view word = member_or_name(dep_name(d));
     if (d->ignore_mtime) {
       bp = append_word(bp, word);

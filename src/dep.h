@@ -22,6 +22,7 @@ struct dep {
   unsigned int need_2nd_expansion : 1;
   unsigned int dontcare : 1;
   unsigned int wait_here : 1;  // a .WAIT stood before it: start it after the earlier ones finished
+  unsigned int extra : 1;      // from .EXTRA_PREREQS: in no automatic variable
 };
 
 // Options of parse_file_seq.

@@ -1,6 +1,8 @@
 // File records, prerequisites, special targets, timestamps.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include <sys/time.h>
 
 #include "make.h"
@@ -12,11 +14,25 @@
 
 hash_table files;
 int snapped_deps = 0;
+int extra_prereqs_in_use = 0;
+int target_extra_prereqs = 0;
 
 namespace {
 
 // Set by a .SECONDARY without prerequisites: no intermediate file is removed.
 int all_secondary = 0;
+
+// Set by a .NOTINTERMEDIATE without prerequisites: no file is intermediate.
+int all_notintermediate = 0;
+
+// The %-patterns among the prerequisites of .NOTINTERMEDIATE, each with
+// its % found once.
+std::vector<std::pair<const char *, const char *>> notintermediate_patterns;
+
+// The names of the global .EXTRA_PREREQS, expanded once at snap time. They
+// are entered only as targets take them, so that a name mentioned nowhere
+// else cannot make a pattern rule match before then.
+std::vector<const char *> global_extra_prereqs;
 
 unsigned long file_hash_1(const void *key) {
   return str_hash_1(static_cast<const file *>(key)->hname);
@@ -301,7 +317,9 @@ void set_command_state(file *f, cmd_state state) {
 namespace {
 
 void print_prereq(const dep *d) {
-  printf(d->wait_here ? " .WAIT %s" : " %s", dep_name(d));
+  // The dump reads like the rule: .EXTRA_PREREQS was not written there.
+  if (!d->extra)
+    printf(d->wait_here ? " .WAIT %s" : " %s", dep_name(d));
 }
 
 }  // namespace
@@ -489,7 +507,87 @@ void expand_deps(file *f) {
 }
 
 void set_intermediate(const void *item) {
-  const_cast<file *>(static_cast<const file *>(item))->intermediate = 1;
+  file *f = const_cast<file *>(static_cast<const file *>(item));
+  if (!notintermediate_p(f))
+    f->intermediate = 1;
+}
+
+bool notintermediate_p(const file *f) {
+  if (all_notintermediate || f->notintermediate)
+    return true;
+  for (const auto &[pattern, percent] : notintermediate_patterns)
+    if (pattern_matches(pattern, percent, f->name))
+      return true;
+  return false;
+}
+
+// ---- extra prerequisites ----
+
+namespace {
+
+constexpr std::string_view extra_prereqs_var = ".EXTRA_PREREQS";
+
+std::vector<const char *> parse_extra_prereqs(const char *text) {
+  std::string copy(text);
+  char *p = copy.data();
+  std::vector<const char *> names;
+  for (nameseq *ns = PARSE_FILE_SEQ(&p, nameseq, '\0', nullptr, 0); ns != nullptr;) {
+    names.push_back(ns->name);
+    nameseq *next = ns->next;
+    free(ns);
+    ns = next;
+  }
+  return names;
+}
+
+// Whether F, or a pattern it matches, defines .EXTRA_PREREQS itself: the
+// scopes before the parent's or the global one.
+bool has_own_extra_prereqs(file *f) {
+  initialize_file_variables(f, 0);
+  for (const variable_set_list *l = f->variables; l != nullptr; l = l->next) {
+    if (lookup_variable_in_set(extra_prereqs_var.data(), extra_prereqs_var.size(), l->set) != nullptr)
+      return true;
+    if (l->next_is_parent)
+      break;
+  }
+  return false;
+}
+
+bool names_file(const std::vector<const char *> &names, const file *f) {
+  for (const char *name : names)
+    if (streq(name, f->name) || streq(name, f->hname))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+// Looked at once per record, when it is first considered: by then an
+// implicit rule has been chosen without seeing these prerequisites.
+void add_extra_prereqs(file *f) {
+  f->extra_prereqs_added = 1;
+  std::vector<const char *> own;
+  const std::vector<const char *> *names = &own;
+  if (target_extra_prereqs && has_own_extra_prereqs(f))
+    own = parse_extra_prereqs(variable_expand_for_file("$(.EXTRA_PREREQS)", f));
+  else if (f->cmds != nullptr && !names_file(global_extra_prereqs, f))
+    names = &global_extra_prereqs;
+
+  dep *extra = nullptr;
+  dep **tail = &extra;
+  for (const char *name : *names) {
+    // A target is no prerequisite of itself.
+    if (streq(name, f->name) || streq(name, f->hname))
+      continue;
+    dep *d = alloc_dep();
+    d->file = lookup_file(name);
+    if (d->file == nullptr)
+      d->file = enter_file(name);
+    d->extra = 1;
+    *tail = d;
+    tail = &d->next;
+  }
+  append_deps(&f->deps, extra);
 }
 
 void reset_updating(const void *item) {
@@ -524,6 +622,37 @@ file *special_target(const char *name) {
   return f != nullptr && f->is_target ? f : nullptr;
 }
 
+void check_not_both(const file *f, const char *special) {
+  if (notintermediate_p(f))
+    fatal(NILF, _("`%s' cannot be both .NOTINTERMEDIATE and %s"), f->name, special);
+}
+
+void snap_notintermediate() {
+  const file *special = special_target(".NOTINTERMEDIATE");
+  if (special == nullptr)
+    return;
+  if (special->deps == nullptr)
+    all_notintermediate = 1;
+  for (const dep *d = special->deps; d != nullptr; d = d->next) {
+    const char *name = d->file->name;
+    if (const char *percent = find_percent_cached(&name))
+      notintermediate_patterns.emplace_back(name, percent);
+    else
+      for (file *f = d->file; f != nullptr; f = f->prev)
+        f->notintermediate = 1;
+  }
+}
+
+void snap_extra_prereqs() {
+  const variable *v = lookup_variable(extra_prereqs_var.data(), extra_prereqs_var.size());
+  if (v != nullptr) {
+    char *text = allocated_variable_expand("$(.EXTRA_PREREQS)");
+    global_extra_prereqs = parse_extra_prereqs(text);
+    free(text);
+  }
+  extra_prereqs_in_use = !global_extra_prereqs.empty() || target_extra_prereqs;
+}
+
 void expand_all_deps() {
   void **snapshot = hash_dump(&files, nullptr, nullptr);
   for (file *f = lookup_file(".SUFFIXES"); f != nullptr; f = f->prev)
@@ -544,15 +673,22 @@ void snap_special_targets() {
     f->last_mtime = mtime_nonexistent;
     f->mtime_before_update = mtime_nonexistent;
   });
-  for_each_prereq_record(lookup_file(".INTERMEDIATE"), [](file *f) { f->intermediate = 1; });
+  snap_notintermediate();
+  for_each_prereq_record(lookup_file(".INTERMEDIATE"), [](file *f) {
+    check_not_both(f, ".INTERMEDIATE");
+    f->intermediate = 1;
+  });
 
   for (file *f = lookup_file(".SECONDARY"); f != nullptr; f = f->prev) {
     if (f->deps != nullptr) {
       for_each_head_prereq_record(f, [](file *f2) {
+        check_not_both(f2, ".SECONDARY");
         f2->secondary = 1;
         f2->intermediate = 1;
       });
     } else {
+      if (all_notintermediate)
+        fatal(NILF, _(".NOTINTERMEDIATE and .SECONDARY without prerequisites contradict each other"));
       all_secondary = 1;
       hash_map(&files, set_intermediate);
     }
@@ -590,6 +726,7 @@ void snap_deps() {
   else
     hash_map(&files, reset_updating);
   snap_special_targets();
+  snap_extra_prereqs();
 }
 
 // ---- intermediate files ----

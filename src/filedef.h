@@ -42,6 +42,8 @@ struct file {
   unsigned int considered : 1;
   unsigned int no_diag : 1;
   unsigned int notparallel : 1;  // a prerequisite of .NOTPARALLEL: its own are made one at a time
+  unsigned int notintermediate : 1;  // named by .NOTINTERMEDIATE
+  unsigned int extra_prereqs_added : 1;  // .EXTRA_PREREQS looked at already
   unsigned int grouped : 1;   // a member of an "&:" rule with a recipe
 };
 
@@ -77,6 +79,8 @@ inline long file_timestamp_ns(file_timestamp ts) { return long((ts - 3) & file_t
 
 // ==== module: file
 extern int snapped_deps;  // set once prerequisites have been snapped
+extern int extra_prereqs_in_use;  // some .EXTRA_PREREQS is defined
+extern int target_extra_prereqs;  // a target or pattern has its own .EXTRA_PREREQS
 file *lookup_file(const char *name);
 file *enter_file(const char *name);
 void rehash_file(file *from_file, const char *to_hname);
@@ -87,6 +91,8 @@ dep *split_prereqs(char *p);
 dep *enter_prereqs(dep *deps, const char *stem);
 void expand_deps(file *f);
 void set_intermediate(const void *item);
+bool notintermediate_p(const file *f);
+void add_extra_prereqs(file *f);
 void reset_updating(const void *item);
 file_timestamp file_timestamp_cons(const char *fname, time_t s, long ns);
 file_timestamp file_timestamp_now(int *resolution);

@@ -397,7 +397,7 @@ struct file *enter_intermediate(const patdeps &pd) {
   f->pat_searched = im->pat_searched;
   f->also_make = im->also_make;
   f->is_target = 1;
-  f->intermediate = 1;
+  f->intermediate = !notintermediate_p(f);
   f->tried_implicit = 1;
 
   const struct file *pf = lookup_file(pd.pattern);

@@ -847,7 +847,7 @@ void define_initial_variables() {
   define_global(".SHELLFLAGS", "-c", o_default, 0);
   define_global(".FEATURES",
                 "target-specific order-only second-expansion else-if shortest-stem undefine "
-                "archives jobserver check-symlink grouped-target",
+                "archives jobserver check-symlink grouped-target extra-prereqs notintermediate",
                 o_default, 0);
 }
 

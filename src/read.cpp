@@ -814,6 +814,8 @@ void record_target_var(nameseq *filenames, const char *defn, variable_origin ori
 
     v->per_target = 1;
     v->private_var = vmod->private_v;
+    if (strcmp(v->name, ".EXTRA_PREREQS") == 0)
+      target_extra_prereqs = 1;
     v->export_ = vmod->export_v ? v_export : v_default;
 
     // A command-line or environment-override value beats a makefile's

@@ -128,6 +128,7 @@ void find_recipe(struct file *file, unsigned int depth, const char *default_msg)
     DBF(dbg_implicit, default_msg);
     file->cmds = default_file->cmds;
   }
+  if (extra_prereqs_in_use && !file->extra_prereqs_added) add_extra_prereqs(file);
 }
 
 // In makefile mode a prerequisite inherits the target's dontcare while it
