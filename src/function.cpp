@@ -221,6 +221,7 @@ void fold_newlines(char *buffer, unsigned int *length) {
 
 pid_t shell_function_pid = 0;
 int shell_function_completed = 0;
+int shell_function_status = 0;
 
 namespace {
 
@@ -254,13 +255,31 @@ char *read_all(int fd, unsigned int *length) {
   return buffer;
 }
 
+// The exit status a command's wait status stands for: 128 plus the signal
+// for a command a signal ended.
+int shell_exit_status(int status) {
+  if (WIFSIGNALED(status))
+    return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
+}
+
+void set_shell_status(int status) {
+  char text[16];
+  snprintf(text, sizeof text, "%d", status);
+  // Stronger than any makefile or command-line value, so that it always
+  // tells of the last command.
+  define_variable_global(".SHELLSTATUS", 12, text, o_override, 0, NILF);
+}
+
 // Runs `command` through the shell and returns what it wrote to its standard
 // output, or null when the command produced nothing to use (empty, or not
-// run at all).
+// run at all). Sets .SHELLSTATUS.
 char *shell_output(char *command, unsigned int *length) {
   char **command_argv = construct_command_argv(command, nullptr, nullptr, 0, nullptr);
-  if (command_argv == nullptr)
+  if (command_argv == nullptr) {
+    set_shell_status(0);  // an empty command has nothing that could fail
     return nullptr;
+  }
 
   auto free_argv = [command_argv] {
     free(command_argv[0]);
@@ -271,6 +290,7 @@ char *shell_output(char *command, unsigned int *length) {
   if (pipe(pipedes) < 0) {
     report_shell_failure("pipe");
     free_argv();
+    set_shell_status(127);
     return nullptr;
   }
   // Only the duplicate on the child's standard output may outlive the exec.
@@ -289,6 +309,7 @@ char *shell_output(char *command, unsigned int *length) {
     close(pipedes[0]);
     close(pipedes[1]);
     free_argv();
+    set_shell_status(127);
     return nullptr;
   }
 
@@ -305,6 +326,7 @@ char *shell_output(char *command, unsigned int *length) {
   while (shell_function_completed == 0)
     reap_children(1, 0);
   shell_function_pid = 0;
+  set_shell_status(shell_exit_status(shell_function_status));
 
   if (shell_function_completed == -1) {
     // The command could not be run: what it said goes to the user.

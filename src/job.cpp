@@ -776,6 +776,7 @@ void reap_children(int block, int err) {
     if (job_counter > 0) --job_counter;
     if (shell_function_pid != 0 && pid == shell_function_pid) {
       shell_function_completed = WIFEXITED(status) && ex.exit_code == 127 ? -1 : 1;
+      shell_function_status = status;
       return;
     }
 

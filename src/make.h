@@ -235,6 +235,7 @@ void fold_newlines(char *buffer, unsigned int *length);
 char *abspath(const char *name, char *apath);
 extern pid_t shell_function_pid;
 extern int shell_function_completed;
+extern int shell_function_status;  // the wait status of the last one
 char *shell_assignment_value(char *command);
 
 // ==== module: file

@@ -94,3 +94,39 @@ all: ; @:
 ### run: make
 ### stdout
 [from stdin]
+
+### case: .SHELLSTATUS is undefined before the first command
+### file: Makefile
+$(info [$(origin .SHELLSTATUS)])
+x := $(shell true)
+$(info [$(origin .SHELLSTATUS)])
+all: ; @:
+### run: make
+### stdout
+[undefined]
+[override]
+
+### case: .SHELLSTATUS holds the status of the last command, whatever the command line says
+### file: Makefile
+$(info [$(.SHELLSTATUS)])
+$(info [$(shell true)$(.SHELLSTATUS)] $(flavor .SHELLSTATUS) $(origin .SHELLSTATUS))
+$(info [$(shell false)$(.SHELLSTATUS)])
+$(info [$(shell echo out; exit 4)] $(.SHELLSTATUS))
+$(info [$(shell kill -TERM $$$$)$(.SHELLSTATUS)] [$(shell kill -KILL $$$$)$(.SHELLSTATUS)])
+$(info [$(shell no-such-command-here)$(.SHELLSTATUS)])
+x != echo a; exit 5
+$(info [$(x)] $(.SHELLSTATUS))
+$(info [$(shell )$(.SHELLSTATUS)])
+all: ; @echo $(shell exit 6)$(.SHELLSTATUS)
+### run: make .SHELLSTATUS=9 2>&1
+### stdout
+[9]
+[0] simple override
+[1]
+[out] 4
+[143] [137]
+make: no-such-command-here: Command not found
+[127]
+[a] 5
+[0]
+6
