@@ -721,6 +721,7 @@ void snap_special_targets() {
 
 void snap_deps() {
   snapped_deps = 1;
+  forget_prereq_tails();
   if (second_expansion)
     expand_all_deps();
   else

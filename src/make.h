@@ -214,6 +214,8 @@ constexpr int read_no_tilde = 8;
 extern const floc *reading_file;
 extern const char **include_directories_list;
 dep *read_all_makefiles(const char **makefiles);
+// Once prerequisites are snapped, no rule adds to a list any more.
+void forget_prereq_tails();
 void eval_buffer(char *buffer);
 void construct_include_path(const char **arg_dirs);
 nameseq *parse_file_seq(char **stringp, unsigned int size, int stopchar, const char *prefix, int flags);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "commands.h"
@@ -588,6 +589,15 @@ void set_reader_flags(const char *name) {
   }
 }
 
+// Where each target's list of prerequisites ends, so that lines adding to a
+// long list append in constant time; an entry holds only while the list
+// still starts where it did when it was recorded. Needed while reading only.
+struct prereq_tail {
+  const dep *head;
+  dep *tail;
+};
+std::unordered_map<const file *, prereq_tail> prereq_tails;
+
 file *enter_single_colon(const char *name, commands *cmds, dep *this_dep, const floc *flocp) {
   file *f = enter_file(strcache_add(name));
   if (f->double_colon != nullptr)
@@ -605,6 +615,7 @@ file *enter_single_colon(const char *name, commands *cmds, dep *this_dep, const 
   if (f == suffix_file && this_dep == nullptr) {
     free_dep_chain(f->deps);
     f->deps = nullptr;
+    prereq_tails.erase(f);
   }
   return f;
 }
@@ -620,24 +631,35 @@ file *enter_double_colon(const char *name, commands *cmds, const floc *flocp) {
   return f;
 }
 
+dep *last_dep(dep *d) {
+  while (d->next != nullptr)
+    d = d->next;
+  return d;
+}
+
+dep *tail_of(const file *f) {
+  auto it = prereq_tails.find(f);
+  return it != prereq_tails.end() && it->second.head == f->deps ? it->second.tail : last_dep(f->deps);
+}
+
 void attach_deps(file *f, dep *this_dep, bool has_recipe) {
   if (this_dep == nullptr)
     return;
+  dep *tail;
   if (f->deps == nullptr) {
     f->deps = this_dep;
+    tail = last_dep(this_dep);
   } else if (has_recipe) {
     // The recipe's own prerequisites come first, so that $< is one of them.
-    dep *d = this_dep;
-    while (d->next != nullptr)
-      d = d->next;
-    d->next = f->deps;
+    tail = tail_of(f);
+    last_dep(this_dep)->next = f->deps;
     f->deps = this_dep;
   } else {
-    dep *d = f->deps;
-    while (d->next != nullptr)
-      d = d->next;
-    d->next = this_dep;
+    tail = tail_of(f);
+    tail->next = this_dep;
+    tail = last_dep(this_dep);
   }
+  prereq_tails[f] = prereq_tail{f->deps, tail};
 }
 
 // One run of a grouped rule's recipe makes every member: each member lists
@@ -1854,6 +1876,10 @@ void eval_buffer(char *buffer) {
   reading_scope reading(&ebuf.floc);
   conditionals_scope scope;
   eval(&ebuf, 1);
+}
+
+void forget_prereq_tails() {
+  std::unordered_map<const file *, prereq_tail>().swap(prereq_tails);
 }
 
 dep *read_all_makefiles(const char **makefiles) {
