@@ -367,6 +367,7 @@ void fatal_error_signal(int sig) {
   }
 
   remove_intermediates(1);
+  output_sync_remove_lock();
 
   if (sig == SIGQUIT) exit(1);
 

@@ -323,6 +323,10 @@ void free_child(child *c) {
   }
   --jobserver_tokens;
 
+  // The recipe is over: its block goes out now, even when a fatal signal
+  // ends the run.
+  if (c->output != nullptr) output_capture_release(c->output);
+
   // The signal handler may be reaping from inside malloc or free.
   if (handling_fatal_signal) return;
 
@@ -411,18 +415,24 @@ void prepare_child(child *c) {
 }
 
 // The descriptors of a job's child: standard input unless it may have the
-// real one, and the job-slot pipe only for recursive invocations.
-void set_job_descriptors(const child *c, int flags, child_start *how) {
+// real one, the job-slot pipe only for recursive invocations, and the
+// capture OC, when not null, for standard output and standard error.
+void set_job_descriptors(const child *c, int flags, const output_capture *oc, child_start *how) {
   if (!c->good_stdin) how->dup_onto(bad_stdin, 0);
   if (!(flags & line_recurse)) {
     how->close_fd(job_fds[0]);
     how->close_fd(job_fds[1]);
   }
   how->close_fd(job_rfd);
+  if (oc != nullptr) {
+    how->dup_onto(oc->out_fd, 1);
+    how->dup_onto(oc->err_fd, 2);
+  }
 }
 
-// Starts the process for ARGV, which is freed either way.
-command_outcome fork_command(child *c, char **argv, int flags) {
+// Starts the process for ARGV, which is freed either way; OC is where its
+// output goes under -O, null for the terminal.
+command_outcome fork_command(child *c, char **argv, int flags, output_capture *oc) {
   file *f = c->file;
   block_sigs();
   c->remote = 0;
@@ -431,8 +441,13 @@ command_outcome fork_command(child *c, char **argv, int flags) {
   how.envp = c->environment;
   how.unblock_signals = true;
   how.restore_stack_limit = true;
-  set_job_descriptors(c, flags, &how);
-  pid_t pid = start_child(how);
+  set_job_descriptors(c, flags, oc, &how);
+  pid_t pid;
+  {
+    // A command that cannot be run is reported in the job's block.
+    output_scope scope(oc);
+    pid = start_child(how);
+  }
   if (pid < 0) {
     unblock_sigs();
     perror_with_name("vfork", "");
@@ -446,6 +461,20 @@ command_outcome fork_command(child *c, char **argv, int flags) {
   set_command_state(f, cs_running);
   free_argv(argv);
   return command_outcome::started;
+}
+
+// Where the output of C's line with FLAGS goes under -O: its capture, or
+// the terminal (null). A sub-make's line keeps its terminal unless whole
+// sub-makes are kept together; what the recipe captured before it goes out
+// first, to stay in order.
+output_capture *line_capture(child *c, int flags) {
+  if (!output_sync_active) return nullptr;
+  if ((flags & line_recurse) && output_sync != output_sync_type::recurse) {
+    if (c->output != nullptr) output_dump(c->output);
+    return nullptr;
+  }
+  if (c->output == nullptr) c->output = output_capture_acquire();
+  return c->output;
 }
 
 command_outcome start_one_command(child *c) {
@@ -477,7 +506,11 @@ command_outcome start_one_command(child *c) {
   }
   if (argv == nullptr) return command_outcome::skipped;
 
-  echo_command(p, flags);
+  output_capture *oc = line_capture(c, flags);
+  {
+    output_scope scope(oc);
+    echo_command(p, flags);
+  }
   if (compile_commands_files != nullptr) record_compile_commands(f, p);
   ++commands_started;
   if (is_null_command(argv) || (just_print_flag && !(flags & line_recurse))) {
@@ -486,7 +519,7 @@ command_outcome start_one_command(child *c) {
   }
 
   prepare_child(c);
-  return fork_command(c, argv, flags);
+  return fork_command(c, argv, flags, oc);
 }
 
 // Returns with the fatal signals blocked when a process was started.
@@ -667,8 +700,11 @@ void print_live_children() {
 }
 
 // The process is about to die by its signal; the records only need to stop
-// counting as running.
+// counting as running. Their processes have ended, so what they captured is
+// complete: it goes out first.
 void forget_children() {
+  for (child *c = children; c != nullptr; c = c->next)
+    if (c->output != nullptr) output_dump(c->output);
   block_sigs();
   children = nullptr;
   job_slots_used = 0;
@@ -704,6 +740,8 @@ bool settle_child(child *c, const child_exit &ex, int *child_failedp) {
   // reported the outcome itself; a second report would touch or count
   // the target twice.
   bool noticed = false;
+  // What is said about the job belongs to its block.
+  output_scope scope(c->output);
   if (*child_failedp && !c->noerror && !ignore_errors_flag) {
     if (!c->dontcare) child_error(f->name, ex.exit_code, ex.exit_sig, ex.coredump, 0);
     f->update_status = 2;
@@ -713,6 +751,7 @@ bool settle_child(child *c, const child_exit &ex, int *child_failedp) {
       child_error(f->name, ex.exit_code, ex.exit_sig, ex.coredump, 1);
       *child_failedp = 0;
     }
+    if (output_sync == output_sync_type::line && c->output != nullptr) output_dump(c->output);
     if (job_next_command(c)) {
       if (handling_fatal_signal) {
         f->update_status = 2;

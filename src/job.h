@@ -12,6 +12,7 @@ struct child {
   char *command_ptr;
   pid_t pid;
   char *sh_batch_file;
+  output_capture *output;  // under -O, once a line was captured
   unsigned int remote : 1;
   unsigned int noerror : 1;
   unsigned int good_stdin : 1;

@@ -69,6 +69,8 @@ int print_version_flag = 0;
 int print_directory_flag = 0;
 int inhibit_print_directory_flag = 0;
 int warn_undefined_variables_flag = 0;
+output_sync_type output_sync = output_sync_type::none;
+stringlist *sync_lock = nullptr;
 int db_level = 0;
 int not_parallel = 0;
 int posix_pedantic = 0;
@@ -85,6 +87,7 @@ const unsigned int default_job_slots = 1;
 const char *const default_debug_arg = "basic";
 const char *const default_compile_commands = "compile_commands.json";
 const char *const default_graph_format = "dot";
+const char *const default_sync_arg = "target";
 
 // The goals named on the command line.
 dep *goals = nullptr;
@@ -101,7 +104,9 @@ variable *define_global(const char *name, const char *value, variable_origin ori
 
 namespace {
 
-enum class switch_type { flag, flag_off, string, filename, positive_int, floating, ignore };
+// `sync` is the -O setting: an optional name of the way output is kept
+// together.
+enum class switch_type { flag, flag_off, string, filename, positive_int, floating, ignore, sync };
 
 struct command_switch {
   int c;
@@ -138,6 +143,7 @@ const command_switch switches[] = {
     {'m', st::ignore, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
     {'n', st::flag, &just_print_flag, 1, 1, 1, nullptr, nullptr, "just-print"},
     {'o', st::filename, &old_files, 0, 0, 0, nullptr, nullptr, "old-file"},
+    {'O', st::sync, &output_sync, 1, 1, 0, &default_sync_arg, nullptr, "output-sync"},
     {'p', st::flag, &print_data_base_flag, 1, 1, 0, nullptr, nullptr, "print-data-base"},
     {'q', st::flag, &question_flag, 1, 1, 1, nullptr, nullptr, "question"},
     {'r', st::flag, &no_builtin_rules_flag, 1, 1, 0, nullptr, nullptr, "no-builtin-rules"},
@@ -156,6 +162,8 @@ const command_switch switches[] = {
     {160, st::flag, &trace_flag, 1, 1, 0, nullptr, nullptr, "trace"},
     {161, st::string, &compile_commands_files, 1, 1, 0, &default_compile_commands, nullptr, "compile-commands"},
     {162, st::string, &graph_formats, 0, 0, 0, &default_graph_format, nullptr, "graph"},
+    // The lock file of synchronised output, from the make that made it.
+    {170, st::string, &sync_lock, 1, 1, 0, nullptr, nullptr, "sync-lock"},
     {0, st::ignore, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
 };
 
@@ -178,7 +186,7 @@ char options[1 + num_switches * 3 + 1];
 option long_options[num_switches + num_aliases];
 
 bool takes_argument(switch_type t) {
-  return t == st::string || t == st::filename || t == st::positive_int || t == st::floating;
+  return t == st::string || t == st::filename || t == st::positive_int || t == st::floating || t == st::sync;
 }
 
 void init_switches() {
@@ -280,6 +288,19 @@ bool apply_floating(const command_switch *cs, const char *arg) {
   return true;
 }
 
+// The names of the -O types, in the order of output_sync_type.
+constexpr const char *sync_type_names[] = {"none", "line", "target", "recurse"};
+
+void apply_sync_switch(const command_switch *cs, const char *arg) {
+  if (arg == nullptr) arg = *static_cast<const char *const *>(cs->noarg_value);
+  for (size_t i = 0; i < std::size(sync_type_names); ++i)
+    if (streq(arg, sync_type_names[i])) {
+      *static_cast<output_sync_type *>(cs->value_ptr) = output_sync_type(i);
+      return;
+    }
+  fatal(NILF, _("unknown output-sync type `%s'; choose none, line, target or recurse"), arg);
+}
+
 // An omitted optional argument may be given as the next word.
 const char *take_next_word(const command_switch *cs, int argc, char **argv) {
   if (optind >= argc || argv[optind] == nullptr) return nullptr;
@@ -307,6 +328,9 @@ bool apply_switch(const command_switch *cs, const char *arg, int argc, char **ar
     case st::floating:
       if (arg == nullptr) arg = take_next_word(cs, argc, argv);
       return !doit || apply_floating(cs, arg);
+    case st::sync:
+      if (doit) apply_sync_switch(cs, arg);
+      return true;
     case st::ignore:
       return true;
   }
@@ -457,11 +481,12 @@ struct flag {
   const command_switch *cs;
   std::string arg;
   bool has_arg;
+  bool long_form;  // written with its long name even when it has a letter
 };
 
 void collect_flags(std::vector<flag> &out, int all, int makefile) {
   auto add = [&out](const command_switch *cs, const char *arg) {
-    out.push_back(flag{cs, arg ? arg : "", arg != nullptr});
+    out.push_back(flag{cs, arg ? arg : "", arg != nullptr, cs->c > 127});
   };
   for (const command_switch *cs = switches; cs->c != 0; ++cs) {
     if (!cs->toenv || (makefile && cs->no_makefile)) continue;
@@ -509,6 +534,16 @@ void collect_flags(std::vector<flag> &out, int all, int makefile) {
           for (unsigned int i = sl->idx; i-- > 0;) add(cs, sl->list[i]);
         break;
       }
+      case st::sync: {
+        // -O alone means target; the other types need the long spelling,
+        // as an optional argument must be attached to its switch.
+        auto v = *static_cast<const output_sync_type *>(cs->value_ptr);
+        if (v == output_sync_type::target)
+          add(cs, "");
+        else if (v != output_sync_type::none)
+          out.push_back(flag{cs, sync_type_names[size_t(v)], true, true});
+        break;
+      }
       case st::ignore:
         break;
     }
@@ -528,7 +563,7 @@ std::string switches_text(int all, int makefile) {
   std::string s = "-";
   // The pending list is built by pushing at the front: walk it backwards.
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-    bool is_long = it->cs->c > 127;
+    bool is_long = it->long_form;
     if (is_long) {
       s += " --";
       s += it->cs->long_name;
@@ -642,6 +677,8 @@ const char *const usage[] = {
        "                              Don't actually run any recipe; just print them.\n"),
     N_("  -o FILE, --old-file=FILE, --assume-old=FILE\n"
        "                              Consider FILE to be very old and don't remake it.\n"),
+    N_("  -O[TYPE], --output-sync[=TYPE]\n"
+       "                              Synchronise output of parallel jobs by TYPE.\n"),
     N_("  -p, --print-data-base       Print make's internal database.\n"),
     N_("  -q, --question              Run no recipe; exit status says if up to date.\n"),
     N_("  -r, --no-builtin-rules      Disable the built-in implicit rules.\n"),
@@ -756,6 +793,11 @@ void die(int status) {
   static bool dying = false;
   if (dying) exit(status);
   dying = true;
+  // A job's block that was being written to goes out before the last words.
+  if (output_context != nullptr) {
+    output_dump(output_context);
+    output_context = nullptr;
+  }
 
   if (print_version_flag) print_version();
   while (job_slots_used > 0) reap_children(1, status != 0);
@@ -847,7 +889,7 @@ void define_initial_variables() {
   define_global(".SHELLFLAGS", "-c", o_default, 0);
   define_global(".FEATURES",
                 "target-specific order-only second-expansion else-if shortest-stem undefine "
-                "archives jobserver check-symlink grouped-target extra-prereqs notintermediate",
+                "archives jobserver check-symlink grouped-target extra-prereqs notintermediate output-sync",
                 o_default, 0);
 }
 
@@ -1211,6 +1253,8 @@ void restart(char **argv) {
   log_working_directory(0);
   clean_jobserver(0);
   finish_trace_outputs(false);
+  // The new program makes its own lock: it cannot know this one is ours.
+  if (output_sync_remove_lock()) sync_lock = nullptr;
 
   rewrite_makefile_arguments(argv);
   char **nargv = restart_arguments(argv);
@@ -1320,6 +1364,21 @@ void define_builtins() {
   default_goal_var = define_global(".DEFAULT_GOAL", "", o_file, 0);
 }
 
+// Tools that colour their output for a terminal can still tell that they
+// write to one in the end, although their output is captured first.
+void export_terminal_names() {
+  static constexpr struct {
+    int fd;
+    const char *name;
+  } streams[] = {{1, "MAKE_TERMOUT"}, {2, "MAKE_TERMERR"}};
+  for (const auto &s : streams) {
+    if (!isatty(s.fd) || lookup_variable(s.name, unsigned(strlen(s.name))) != nullptr) continue;
+    const char *tty = ttyname(s.fd);
+    variable *v = define_global(s.name, tty != nullptr ? tty : "true", o_default, 0);
+    if (v != nullptr) v->export_ = v_export;
+  }
+}
+
 void read_and_prepare() {
   read_makefiles = read_all_makefiles(makefiles != nullptr ? makefiles->list : nullptr);
   decode_env_switches(STRING_SIZE_TUPLE("MAKEFLAGS"));
@@ -1327,6 +1386,9 @@ void read_and_prepare() {
   define_makeflags(1, 0);
 
   snap_deps();
+  // After .NOTPARALLEL is known; the next MAKEFLAGS names the lock.
+  output_sync_setup(&sync_lock);
+  if (output_sync_active) export_terminal_names();
   convert_to_pattern();
   install_default_implicit_rules();
   count_implicit_rule_limits();

@@ -124,6 +124,44 @@ void make_access();
 void child_access();
 void close_stdout();
 
+// Output synchronisation (-O): a job's output is captured in unlinked
+// temporary files and written out in one block, under a lock that every make
+// of the tree shares. While output_context is set, message and error write
+// into that capture instead of to the terminal.
+struct output_capture {
+  int out_fd;  // stands in for standard output
+  int err_fd;  // for standard error; out_fd when both are one file
+  FILE *out;
+  FILE *err;
+};
+extern output_capture *output_context;
+extern bool output_sync_active;
+// Decides whether jobs are captured and joins the lock named in *LOCK, or
+// makes one and names it there for the sub-makes.
+void output_sync_setup(stringlist **lock);
+// Removes the lock this process made (at exit, by a fatal signal, before a
+// restart); true when there was one.
+bool output_sync_remove_lock();
+// A capture from the pool; null (after a warning, once) when no temporary
+// file could be made.
+output_capture *output_capture_acquire();
+// Writes out what was captured and gives the capture back.
+void output_capture_release(output_capture *oc);
+// Writes out what was captured so far, wrapped in the directory lines.
+void output_dump(output_capture *oc);
+
+// Sends messages to a job's capture for the lifetime of the object.
+class output_scope {
+ public:
+  explicit output_scope(output_capture *oc) : saved_(output_context) { output_context = oc; }
+  ~output_scope() { output_context = saved_; }
+  output_scope(const output_scope &) = delete;
+  output_scope &operator=(const output_scope &) = delete;
+
+ private:
+  output_capture *saved_;
+};
+
 // ==== module: strcache
 void strcache_init();
 void strcache_print_stats(const char *prefix);
@@ -181,6 +219,9 @@ extern int print_version_flag;
 extern int print_directory_flag;
 extern int inhibit_print_directory_flag;
 extern int warn_undefined_variables_flag;
+enum class output_sync_type { none, line, target, recurse };
+extern output_sync_type output_sync;
+extern stringlist *sync_lock;
 extern int db_level;
 extern int not_parallel;
 extern int posix_pedantic;

@@ -1,6 +1,15 @@
 // Diagnostics and small utilities shared by every module.
 #include "make.h"
+#include "commands.h"
 #include "dep.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +36,7 @@ void print_program_prefix(FILE *out, const char *tail) {
 class diagnostic_line {
  public:
   // Location prefix when known, program prefix otherwise.
-  diagnostic_line(const floc *flocp, const char *tail) {
+  diagnostic_line(const floc *flocp, const char *tail, FILE *out = stderr) : out_(out) {
     if (flocp != nullptr && flocp->filenm != nullptr)
       append("%s:%lu: %s", flocp->filenm, flocp->lineno, tail);
     else if (makelevel == 0)
@@ -48,10 +57,10 @@ class diagnostic_line {
       }
       // Too long for the buffer: what is there goes first, the rest after.
       text_[len_] = '\0';
-      fputs(text_, stderr);
+      fputs(text_, out_);
       fits_ = false;
     }
-    vfprintf(stderr, fmt, args);
+    vfprintf(out_, fmt, args);
   }
 
   void append(const char *fmt, ...) PRINTF_LIKE(2, 3) {
@@ -64,14 +73,68 @@ class diagnostic_line {
   void finish(const char *end) {
     append("%s", end);
     if (fits_)
-      fwrite(text_, 1, len_, stderr);
-    fflush(stderr);
+      fwrite(text_, 1, len_, out_);
+    fflush(out_);
   }
 
  private:
+  FILE *out_;
   char text_[4096];
   size_t len_ = 0;
   bool fits_ = true;
+};
+
+// The process's hold on the lock of synchronised output. The lock is taken
+// around every write to the terminal, so that nothing another make of the
+// tree writes lands inside a block; nested holds count.
+int sync_lock_fd = -1;
+unsigned int sync_lock_depth = 0;
+
+void set_sync_lock(short type) {
+  int saved_errno = errno;
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  // Without the lock (no locks on that file system) the output still
+  // comes out, only not guarded against other makes.
+  while (fcntl(sync_lock_fd, F_SETLKW, &fl) < 0 && errno == EINTR) {
+  }
+  errno = saved_errno;
+}
+
+class sync_lock_hold {
+ public:
+  sync_lock_hold() {
+    if (sync_lock_fd >= 0 && sync_lock_depth++ == 0)
+      set_sync_lock(F_WRLCK);
+  }
+  ~sync_lock_hold() {
+    if (sync_lock_fd >= 0 && --sync_lock_depth == 0)
+      set_sync_lock(F_UNLCK);
+  }
+  sync_lock_hold(const sync_lock_hold &) = delete;
+  sync_lock_hold &operator=(const sync_lock_hold &) = delete;
+};
+
+// Where a message goes: into the capture of the job it belongs to (whose
+// block gets its directory lines when it is written out), or to the
+// terminal, under the lock and after the directory announcement.
+class message_stream {
+ public:
+  explicit message_stream(bool to_stderr) {
+    if (output_context != nullptr) {
+      stream_ = to_stderr ? output_context->err : output_context->out;
+      return;
+    }
+    hold_.emplace();
+    log_working_directory(1);
+    stream_ = to_stderr ? stderr : stdout;
+  }
+  FILE *get() const { return stream_; }
+
+ private:
+  std::optional<sync_lock_hold> hold_;
+  FILE *stream_;
 };
 
 NORETURN void out_of_memory() { fatal(NILF, _("virtual memory exhausted")); }
@@ -79,22 +142,22 @@ NORETURN void out_of_memory() { fatal(NILF, _("virtual memory exhausted")); }
 }  // namespace
 
 void message(int prefix, const char *fmt, ...) {
-  log_working_directory(1);
+  message_stream out(false);
   if (fmt != nullptr) {
     if (prefix)
-      print_program_prefix(stdout, "");
+      print_program_prefix(out.get(), "");
     va_list args;
     va_start(args, fmt);
-    vfprintf(stdout, fmt, args);
+    vfprintf(out.get(), fmt, args);
     va_end(args);
-    putchar('\n');
+    putc('\n', out.get());
   }
-  fflush(stdout);
+  fflush(out.get());
 }
 
 void error(const floc *flocp, const char *fmt, ...) {
-  log_working_directory(1);
-  diagnostic_line line(flocp, "");
+  message_stream out(true);
+  diagnostic_line line(flocp, "", out.get());
   va_list args;
   va_start(args, fmt);
   line.vappend(fmt, args);
@@ -103,13 +166,15 @@ void error(const floc *flocp, const char *fmt, ...) {
 }
 
 void fatal(const floc *flocp, const char *fmt, ...) {
-  log_working_directory(1);
-  diagnostic_line line(flocp, "*** ");
-  va_list args;
-  va_start(args, fmt);
-  line.vappend(fmt, args);
-  va_end(args);
-  line.finish(_(".  Stop.\n"));
+  {
+    message_stream out(true);
+    diagnostic_line line(flocp, "*** ", out.get());
+    va_list args;
+    va_start(args, fmt);
+    line.vappend(fmt, args);
+    va_end(args);
+    line.finish(_(".  Stop.\n"));
+  }
   die(2);
 }
 
@@ -121,29 +186,51 @@ void pfatal_with_name(const char *name) {
   fatal(NILF, _("%s: %s"), name, strerror(errno));
 }
 
+namespace {
+
+// The "Entering" or "Leaving" line of this make; returns its length.
+size_t format_directory_line(char *buf, size_t size, int entering) {
+  size_t len = 0;
+  if (print_data_base_flag)
+    len = size_t(snprintf(buf, size, "# "));
+  const size_t room = size - len;
+  int n;
+  if (makelevel == 0) {
+    if (starting_directory == nullptr)
+      n = snprintf(buf + len, room,
+                   entering ? _("%s: Entering an unknown directory\n") : _("%s: Leaving an unknown directory\n"),
+                   program);
+    else
+      n = snprintf(buf + len, room,
+                   entering ? _("%s: Entering directory `%s'\n") : _("%s: Leaving directory `%s'\n"), program,
+                   starting_directory);
+  } else {
+    if (starting_directory == nullptr)
+      n = snprintf(buf + len, room,
+                   entering ? _("%s[%u]: Entering an unknown directory\n")
+                            : _("%s[%u]: Leaving an unknown directory\n"),
+                   program, makelevel);
+    else
+      n = snprintf(buf + len, room,
+                   entering ? _("%s[%u]: Entering directory `%s'\n") : _("%s[%u]: Leaving directory `%s'\n"),
+                   program, makelevel, starting_directory);
+  }
+  if (n < 0)
+    return len;
+  return std::min(len + size_t(n), size - 1);
+}
+
+constexpr size_t directory_line_size = PATH_MAX + 256;
+
+}  // namespace
+
 void log_working_directory(int entering) {
   if (!print_directory_flag || entering == entered)
     return;
   entered = entering;
 
-  if (print_data_base_flag)
-    fputs("# ", stdout);
-
-  if (makelevel == 0) {
-    if (starting_directory == nullptr)
-      printf(entering ? _("%s: Entering an unknown directory\n") : _("%s: Leaving an unknown directory\n"),
-             program);
-    else
-      printf(entering ? _("%s: Entering directory `%s'\n") : _("%s: Leaving directory `%s'\n"), program,
-             starting_directory);
-  } else {
-    if (starting_directory == nullptr)
-      printf(entering ? _("%s[%u]: Entering an unknown directory\n") : _("%s[%u]: Leaving an unknown directory\n"),
-             program, makelevel);
-    else
-      printf(entering ? _("%s[%u]: Entering directory `%s'\n") : _("%s[%u]: Leaving directory `%s'\n"), program,
-             makelevel, starting_directory);
-  }
+  char line[directory_line_size];
+  fwrite(line, 1, format_directory_line(line, sizeof line, entering), stdout);
   fflush(stdout);
 }
 
@@ -363,4 +450,224 @@ void close_stdout() {
   line.finish("\n");
   // We run inside the exit handlers, where calling exit again is undefined.
   _exit(1);
+}
+
+// ---------------------------------------------------------------------------
+// Output synchronisation
+
+output_capture *output_context = nullptr;
+bool output_sync_active = false;
+
+namespace {
+
+// The lock file this process made and removes at the end.
+char *own_sync_lock = nullptr;
+
+// Any failure is reported once: the run goes on, only less tidily.
+void sync_warning(const char *fmt, const char *what) {
+  static bool warned = false;
+  if (warned)
+    return;
+  warned = true;
+  error(NILF, fmt, what, strerror(errno));
+}
+
+std::string temporary_template(const char *base) {
+  const char *tmpdir = getenv("TMPDIR");
+  std::string t = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  if (t.back() != '/')
+    t += '/';
+  return t + base;
+}
+
+bool same_file(int fd1, int fd2) {
+  struct stat s1, s2;
+  return fstat(fd1, &s1) == 0 && fstat(fd2, &s2) == 0 && s1.st_dev == s2.st_dev && s1.st_ino == s2.st_ino;
+}
+
+void write_all(int fd, const char *buf, size_t len) {
+  while (len > 0) {
+    ssize_t n = write(fd, buf, len);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;  // nowhere left to put it
+    buf += n;
+    len -= size_t(n);
+  }
+}
+
+// Copies the whole capture file FROM to descriptor TO; no allocation, as
+// the fatal-signal handler writes captures out too.
+void copy_capture(int from, int to) {
+  char buf[8192];
+  for (off_t pos = 0;;) {
+    ssize_t n = pread(from, buf, sizeof buf, pos);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
+    write_all(to, buf, size_t(n));
+    pos += n;
+  }
+}
+
+off_t capture_size(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? st.st_size : 0;
+}
+
+void write_directory_line(int entering) {
+  char line[directory_line_size];
+  write_all(1, line, format_directory_line(line, sizeof line, entering));
+}
+
+// An unlinked temporary file in append mode: the job and our messages
+// write at its end, and emptying it starts it afresh.
+int open_capture_file() {
+  std::string name = temporary_template("YmoXXXXXX");
+  int fd = mkostemp(name.data(), O_APPEND | O_CLOEXEC);
+  if (fd >= 0)
+    unlink(name.c_str());
+  return fd;
+}
+
+// Owns the files of one capture.
+class capture_files : public output_capture {
+ public:
+  capture_files() : output_capture{-1, -1, nullptr, nullptr} {}
+  ~capture_files() {
+    if (err != nullptr && err != out)
+      fclose(err);
+    if (out != nullptr)
+      fclose(out);
+  }
+  capture_files(const capture_files &) = delete;
+  capture_files &operator=(const capture_files &) = delete;
+
+  bool open() {
+    out_fd = open_capture_file();
+    if (out_fd < 0 || (out = fdopen(out_fd, "a")) == nullptr)
+      return false;
+    // One file keeps the order of the two streams when they already meet.
+    if (same_file(1, 2)) {
+      err_fd = out_fd;
+      err = out;
+      return true;
+    }
+    err_fd = open_capture_file();
+    return err_fd >= 0 && (err = fdopen(err_fd, "a")) != nullptr;
+  }
+};
+
+// Captures not in use by a job, kept for the next ones.
+std::vector<std::unique_ptr<capture_files>> idle_captures;
+
+void open_sync_lock(stringlist *lock) {
+  const char *path = lock->list[lock->idx - 1];
+  sync_lock_fd = open(path, O_RDWR | O_CLOEXEC);
+  if (sync_lock_fd < 0)
+    sync_warning(_("warning: cannot open the output lock `%s': %s"), path);
+}
+
+void make_sync_lock(stringlist **lock) {
+  std::string name = temporary_template("YmsXXXXXX");
+  sync_lock_fd = mkostemp(name.data(), O_CLOEXEC);
+  if (sync_lock_fd < 0) {
+    sync_warning(_("warning: cannot create a temporary file in `%s' to synchronise output: %s"),
+                 name.substr(0, name.rfind('/') + 1).c_str());
+    return;
+  }
+  own_sync_lock = xstrdup(name.c_str());
+  static bool registered = false;
+  if (!registered && atexit([] { output_sync_remove_lock(); }) == 0)
+    registered = true;
+
+  auto *sl = static_cast<stringlist *>(xmalloc(sizeof(stringlist)));
+  sl->list = static_cast<const char **>(xmalloc(2 * sizeof(const char *)));
+  sl->list[0] = own_sync_lock;
+  sl->list[1] = nullptr;
+  sl->idx = 1;
+  sl->max = 2;
+  *lock = sl;
+}
+
+}  // namespace
+
+void output_sync_setup(stringlist **lock) {
+  // MAKEFLAGS is decoded more than once; pass on only the lock in use.
+  if (*lock != nullptr && (*lock)->idx > 1) {
+    (*lock)->list[0] = (*lock)->list[(*lock)->idx - 1];
+    (*lock)->list[1] = nullptr;
+    (*lock)->idx = 1;
+  }
+  // One job at a time needs nothing kept together.
+  output_sync_active = output_sync != output_sync_type::none && job_slots != 1 && !not_parallel;
+  if (!output_sync_active || sync_lock_fd >= 0)
+    return;
+  if (*lock != nullptr && (*lock)->idx > 0)
+    open_sync_lock(*lock);
+  if (sync_lock_fd < 0)
+    make_sync_lock(lock);
+}
+
+bool output_sync_remove_lock() {
+  if (own_sync_lock == nullptr)
+    return false;
+  unlink(own_sync_lock);
+  // The handler of a fatal signal may be here: no release of memory.
+  own_sync_lock = nullptr;
+  return true;
+}
+
+output_capture *output_capture_acquire() {
+  if (!idle_captures.empty()) {
+    output_capture *oc = idle_captures.back().release();
+    idle_captures.pop_back();
+    return oc;
+  }
+  auto files = std::make_unique<capture_files>();
+  if (!files->open()) {
+    sync_warning(_("warning: cannot create a temporary file in `%s' to synchronise output: %s"),
+                 temporary_template("").c_str());
+    return nullptr;
+  }
+  return files.release();
+}
+
+void output_capture_release(output_capture *oc) {
+  output_dump(oc);
+  // The fatal-signal handler may be here; the process ends anyway.
+  if (handling_fatal_signal)
+    return;
+  idle_captures.emplace_back(static_cast<capture_files *>(oc));
+}
+
+void output_dump(output_capture *oc) {
+  fflush(oc->out);
+  if (oc->err != oc->out)
+    fflush(oc->err);
+  const bool have_out = capture_size(oc->out_fd) > 0;
+  const bool have_err = oc->err_fd != oc->out_fd && capture_size(oc->err_fd) > 0;
+  if (!have_out && !have_err)
+    return;
+
+  int saved_errno = errno;
+  {
+    sync_lock_hold hold;
+    fflush(stdout);
+    fflush(stderr);
+    if (print_directory_flag)
+      write_directory_line(1);
+    if (have_out)
+      copy_capture(oc->out_fd, 1);
+    if (have_err)
+      copy_capture(oc->err_fd, 2);
+    if (print_directory_flag)
+      write_directory_line(0);
+  }
+  if (ftruncate(oc->out_fd, 0) < 0 || (oc->err_fd != oc->out_fd && ftruncate(oc->err_fd, 0) < 0)) {
+    // What stays would come out a second time; nothing better to do.
+  }
+  errno = saved_errno;
 }

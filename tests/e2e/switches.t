@@ -32,6 +32,8 @@ Options:
                               Don't actually run any recipe; just print them.
   -o FILE, --old-file=FILE, --assume-old=FILE
                               Consider FILE to be very old and don't remake it.
+  -O[TYPE], --output-sync[=TYPE]
+                              Synchronise output of parallel jobs by TYPE.
   -p, --print-data-base       Print make's internal database.
   -q, --question              Run no recipe; exit status says if up to date.
   -r, --no-builtin-rules      Disable the built-in implicit rules.
