@@ -515,10 +515,7 @@ std::string entry_text(const compile_entry &e) {
 bool read_whole_file(const char *path, std::string &text) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  char buf[8192];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buf, size_t(n));
+  text = read_all(fd);
   close(fd);
   return true;
 }

@@ -329,6 +329,7 @@ void free_child(child *c) {
 
   // The signal handler may be reaping from inside malloc or free.
   if (handling_fatal_signal) return;
+  if (build_trace_files != nullptr) note_job_end(c);
 
   if (c->command_lines != nullptr) {
     for (unsigned int i = 0; i < c->file->cmds->ncommand_lines; ++i) free(c->command_lines[i]);
@@ -643,6 +644,7 @@ void new_job(file *f) {
     acquire_token(c);
   }
   ++jobserver_tokens;
+  if (build_trace_files != nullptr) note_job_start(c);
 
   if (cmds->fileinfo.filenm != nullptr)
     DB(dbg_basic, (_("Invoking recipe from %s:%lu to update target `%s'.\n"), cmds->fileinfo.filenm,

@@ -162,6 +162,7 @@ const command_switch switches[] = {
     {160, st::flag, &trace_flag, 1, 1, 0, nullptr, nullptr, "trace"},
     {161, st::string, &compile_commands_files, 1, 1, 0, &default_compile_commands, nullptr, "compile-commands"},
     {162, st::string, &graph_formats, 0, 0, 0, &default_graph_format, nullptr, "graph"},
+    {163, st::string, &build_trace_files, 1, 1, 0, nullptr, nullptr, "build-trace"},
     // The lock file of synchronised output, from the make that made it.
     {170, st::string, &sync_lock, 1, 1, 0, nullptr, nullptr, "sync-lock"},
     {0, st::ignore, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
@@ -652,6 +653,7 @@ const char *const usage[] = {
     N_("Options:\n"),
     N_("  -b, -m                      Ignored for compatibility.\n"),
     N_("  -B, --always-make           Unconditionally make all targets.\n"),
+    N_("  --build-trace=FILE          Write a timeline of the recipes run to FILE.\n"),
     N_("  -C DIRECTORY, --directory=DIRECTORY\n"
        "                              Change to DIRECTORY before doing anything.\n"),
     N_("  --compile-commands[=FILE]   Write the compiler commands run to FILE as a\n"
@@ -1322,6 +1324,7 @@ void start_up(int argc, char **argv, char **envp) {
   import_environment(envp);
 
   decode_env_switches(STRING_SIZE_TUPLE("MAKEFLAGS"));
+  note_inherited_trace_options();
   decode_switches(argc, argv, 0);
   decode_debug_flags();
   settle_trace_options();

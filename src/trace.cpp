@@ -10,8 +10,13 @@
 
 int trace_flag = 0;
 stringlist *compile_commands_files = nullptr;
+stringlist *build_trace_files = nullptr;
 
 namespace {
+
+// How many build traces MAKEFLAGS named; more means the command line did.
+unsigned int inherited_build_traces = 0;
+bool owns_build_trace = false;
 
 // A file named by -W counts as infinitely new from the start.
 bool is_what_if(const file *f) { return f->mtime_before_update == mtime_new; }
@@ -71,13 +76,27 @@ void trace_recipe_reason(const file *f) {
   message(0, "%s: update target '%s' due to: %s", where.c_str(), name, why.c_str());
 }
 
-void settle_trace_options() {
-  make_absolute(compile_commands_files);
-  if (graph_formats != nullptr) check_graph_format();
+void note_inherited_trace_options() {
+  inherited_build_traces = build_trace_files != nullptr ? build_trace_files->idx : 0;
 }
 
-void finish_trace_outputs(bool) {
+void settle_trace_options() {
+  make_absolute(compile_commands_files);
+  make_absolute(build_trace_files);
+  if (graph_formats != nullptr) check_graph_format();
+  if (const char *path = last_value(build_trace_files)) {
+    // The top-level run, or one given its own trace, owns the file.
+    const char *level = getenv("MAKELEVEL");
+    owns_build_trace = build_trace_files->idx > inherited_build_traces || level == nullptr || atoi(level) <= 0;
+    const char *restarts = getenv("MAKE_RESTARTS");
+    if (owns_build_trace) start_build_trace(path, restarts != nullptr && atoi(restarts) > 0);
+  }
+}
+
+void finish_trace_outputs(bool final) {
   if (const char *path = last_value(compile_commands_files)) write_compile_commands(path);
+  if (const char *path = last_value(build_trace_files); path != nullptr && final && owns_build_trace)
+    finish_build_trace(path);
 }
 
 void append_json_string(std::string &out, std::string_view s) {
@@ -151,11 +170,23 @@ bool replace_file(const std::string &path, const std::string &text) {
   return true;
 }
 
+std::string read_all(int fd) {
+  std::string text;
+  char buf[8192];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buf, size_t(n));
+  return text;
+}
+
+void lock_exclusively(int fd) {
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 directory_lock::directory_lock(const std::string &path)
     : fd_(open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (fd_ < 0) return;  // the write that follows reports the problem
-  while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  if (fd_ >= 0) lock_exclusively(fd_);  // else the write that follows reports the problem
 }
 
 directory_lock::~directory_lock() {

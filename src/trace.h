@@ -15,6 +15,7 @@
 extern int trace_flag;
 extern stringlist *compile_commands_files;
 extern stringlist *graph_formats;
+extern stringlist *build_trace_files;
 
 // ==== module: trace
 // Where F's recipe was defined: "FILE:LINE", "<builtin>" for a built-in
@@ -22,16 +23,24 @@ extern stringlist *graph_formats;
 std::string recipe_position(const file *f);
 // Prints the --trace line naming why F's recipe is about to run.
 void trace_recipe_reason(const file *f);
+// Called between the switches of MAKEFLAGS and those of the command line,
+// to tell which options this invocation was given itself.
+void note_inherited_trace_options();
 // Makes the output paths absolute, against the directory the run started
-// in, so that they mean the same in sub-makes run elsewhere.
+// in, so that they mean the same in sub-makes run elsewhere; the run that
+// owns the build trace starts it.
 void settle_trace_options();
 // Writes what the run collected; FINAL is false before a restart.
 void finish_trace_outputs(bool final);
+
 // Helpers of the exports: S with its JSON string quoting appended to OUT;
 // TEXT written to PATH through a temporary file renamed over it (false and
 // reported on failure).
 void append_json_string(std::string &out, std::string_view s);
 bool replace_file(const std::string &path, const std::string &text);
+// Everything that can be read from FD; waiting for an exclusive lock on it.
+std::string read_all(int fd);
+void lock_exclusively(int fd);
 // Holds an exclusive lock on the directory of a path while alive, so that
 // concurrent invocations take turns rewriting a file there.
 class directory_lock {
@@ -58,3 +67,14 @@ void check_graph_format();
 // Prints the graph of GOALS after the implicit search, running nothing;
 // returns the exit status.
 int print_graph(dep *goals);
+
+// ==== module: timeline
+// The run that owns the build trace at PATH begins it (a restarted run
+// continues the one it had begun).
+void start_build_trace(const char *path, bool restarted);
+// The span of a job: from the moment it has its job slot to the moment it
+// gives the slot back. Every invocation adds its jobs to the file.
+void note_job_start(const child *c);
+void note_job_end(const child *c);
+// The owner turns what all invocations added into the trace-event file.
+void finish_build_trace(const char *path);

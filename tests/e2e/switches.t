@@ -7,6 +7,7 @@ Usage: make [options] [target] ...
 Options:
   -b, -m                      Ignored for compatibility.
   -B, --always-make           Unconditionally make all targets.
+  --build-trace=FILE          Write a timeline of the recipes run to FILE.
   -C DIRECTORY, --directory=DIRECTORY
                               Change to DIRECTORY before doing anything.
   --compile-commands[=FILE]   Write the compiler commands run to FILE as a
