@@ -651,7 +651,11 @@ void new_job(file *f) {
                    cmds->fileinfo.lineno, f->name));
   else
     DB(dbg_basic, (_("Invoking builtin recipe to update target `%s'.\n"), f->name));
-  if (trace_flag) trace_recipe_reason(f);
+  if (trace_flag) {
+    // Under -O the reason stays with the output of the recipe it explains.
+    output_scope scope(line_capture(c, 0));
+    trace_recipe_reason(f);
+  }
 
   start_waiting_job(c);
 

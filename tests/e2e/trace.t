@@ -91,3 +91,11 @@ make[1]: Leaving directory `{{TMP}}/sub'
 all: ; @echo x
 ### run: make -q --trace
 ### status: 1
+### case: under -O the reason is kept with the output of its recipe
+### file: Makefile
+all: a b
+a b: ; @echo start $@; sleep 0.2; echo end $@
+### run: make -j2 -O --trace | paste -d'|' - - - - | sort
+### stdout
+Makefile:2: target 'a' does not exist|echo start a; sleep 0.2; echo end a|start a|end a
+Makefile:2: target 'b' does not exist|echo start b; sleep 0.2; echo end b|start b|end b
