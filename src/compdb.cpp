@@ -280,7 +280,7 @@ std::vector<std::string> compiler_arguments(const simple_command &cmd, size_t fi
   while (args.size() > 1 && !is_compiler_name(args[0]) && (is_launcher(args[0]) || cc.known(args[0])) &&
          args[1][0] != '-' && cc.known(args[1]))
     args.erase(args.begin());
-  if (args.empty() || !(cc.known(args[0]) || is_launcher(args[0]))) args.clear();
+  if (args.empty() || !cc.known(args[0])) args.clear();
   return args;
 }
 

@@ -195,3 +195,17 @@ make: {{TMP}}/compile_commands.json: not a compilation database; writing it anew
     "output": "x.o"
   }
 ]
+### case: compiler names with a target prefix or a version count, look-alikes do not
+### file: Makefile
+all:
+	/usr/bin/cc -c a.c; arm-none-eabi-g++ -c b.cc; clang -c c.m; c++-13 -c d.cxx
+	gcc-ar rcs x.a e.c; clang-format -i f.c; distcc -c g.c; mycc -c h.c; gcc -c i.h
+	gcc -c j.c > log 2>&1 < /dev/null | tee out; gcc -c 'k k.c' -o "k k.o"
+### run: make -n --compile-commands >/dev/null; python3 -c 'import json; [print(e["file"], e["arguments"][0], e["output"]) for e in json.load(open("compile_commands.json"))]'
+### stdout
+a.c /usr/bin/cc a.o
+b.cc arm-none-eabi-g++ b.o
+c.m clang c.o
+d.cxx c++-13 d.o
+j.c gcc j.o
+k k.c gcc k k.o
