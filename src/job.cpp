@@ -344,12 +344,15 @@ void free_child(child *c) {
 
 void child_error(const char *target_name, int exit_code, int exit_sig, int coredump, int ignored) {
   if (ignored && silent_flag) return;
+  // Under a random --shuffle the seed goes with the failure, to replay it.
+  char seed[32] = "";
+  if (shuffle_mode == shuffle_kind::random) snprintf(seed, sizeof seed, " shuffle=%u", shuffle_seed);
   if (exit_sig != 0)
-    error(NILF, _("*** [%s] %s%s"), target_name, strsignal(exit_sig), coredump ? _(" (core dumped)") : "");
+    error(NILF, _("*** [%s] %s%s%s"), target_name, strsignal(exit_sig), coredump ? _(" (core dumped)") : "", seed);
   else if (ignored)
     error(NILF, _("[%s] Error %d (ignored)"), target_name, exit_code);
   else
-    error(NILF, _("*** [%s] Error %d"), target_name, exit_code);
+    error(NILF, _("*** [%s] Error %d%s"), target_name, exit_code, seed);
 }
 
 int job_next_command(child *c) {

@@ -44,6 +44,7 @@ stringlist *eval_strings = nullptr;
 stringlist *jobserver_fds = nullptr;
 stringlist *db_flags = nullptr;
 stringlist *verbosity_flags = nullptr;
+stringlist *shuffle_args = nullptr;
 
 int always_make_set = 0;
 int always_make_flag = 0;
@@ -73,6 +74,8 @@ output_sync_type output_sync = output_sync_type::none;
 stringlist *sync_lock = nullptr;
 int db_level = 0;
 int not_parallel = 0;
+shuffle_kind shuffle_mode = shuffle_kind::none;
+unsigned int shuffle_seed = 0;
 int posix_pedantic = 0;
 int second_expansion = 0;
 int one_shell = 0;
@@ -85,6 +88,7 @@ namespace {
 const unsigned int inf_jobs = 0;
 const unsigned int default_job_slots = 1;
 const char *const default_debug_arg = "basic";
+const char *const default_shuffle_arg = "random";
 const char *const default_compile_commands = "compile_commands.json";
 const char *const default_graph_format = "dot";
 const char *const default_sync_arg = "target";
@@ -165,6 +169,7 @@ const command_switch switches[] = {
     {163, st::string, &build_trace_files, 1, 1, 0, nullptr, nullptr, "build-trace"},
     // The lock file of synchronised output, from the make that made it.
     {170, st::string, &sync_lock, 1, 1, 0, nullptr, nullptr, "sync-lock"},
+    {180, st::string, &shuffle_args, 1, 1, 0, &default_shuffle_arg, nullptr, "shuffle"},
     {0, st::ignore, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
 };
 
@@ -619,6 +624,47 @@ const char *define_makeflags(int all, int makefile) {
   return v->value;
 }
 
+namespace {
+
+unsigned int choose_seed() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return unsigned(now.tv_sec) ^ unsigned(now.tv_nsec) ^ (unsigned(getpid()) << 16);
+}
+
+}  // namespace
+
+// The last --shuffle given wins. A random seed is chosen once, and the one
+// setting left is what MAKEFLAGS passes on: a sub-make replays the order.
+void decode_shuffle() {
+  if (shuffle_args == nullptr || shuffle_args->idx == 0) return;
+  static bool seeded = false;
+  const char *arg = shuffle_args->list[shuffle_args->idx - 1];
+  if (strcmp(arg, "none") == 0) {
+    shuffle_mode = shuffle_kind::none;
+    shuffle_args->idx = 0;
+    shuffle_args->list[0] = nullptr;
+    return;
+  }
+  if (strcmp(arg, "reverse") == 0) {
+    shuffle_mode = shuffle_kind::reverse;
+  } else if (strcmp(arg, "random") == 0) {
+    shuffle_mode = shuffle_kind::random;
+    if (!seeded) shuffle_seed = choose_seed();
+  } else if (*arg != '\0' && all_digits(arg)) {
+    shuffle_mode = shuffle_kind::random;
+    unsigned long n = strtoul(arg, nullptr, 10);
+    shuffle_seed = n > UINT_MAX ? UINT_MAX : unsigned(n);
+  } else {
+    fatal(NILF, _("invalid --shuffle mode `%s': use random, reverse, none or a number"), arg);
+  }
+  seeded = true;
+  shuffle_args->list[0] =
+      shuffle_mode == shuffle_kind::reverse ? "reverse" : xstrdup(std::to_string(shuffle_seed).c_str());
+  shuffle_args->list[1] = nullptr;
+  shuffle_args->idx = 1;
+}
+
 void decode_debug_flags() {
   if (debug_flag) db_level = dbg_all;
   if (db_flags == nullptr) return;
@@ -688,6 +734,8 @@ const char *const usage[] = {
     N_("  -s, --silent, --quiet       Don't echo recipes.\n"),
     N_("  -S, --no-keep-going, --stop\n"
        "                              Turns off -k.\n"),
+    N_("  --shuffle[={random|reverse|none|SEED}]\n"
+       "                              Visit and start prerequisites in a permuted order.\n"),
     N_("  -t, --touch                 Touch targets instead of remaking them.\n"),
     N_("  --trace                     Print why each target is remade, and every recipe line.\n"),
     N_("  -v, --version               Print the version number of make and exit.\n"),
@@ -891,7 +939,8 @@ void define_initial_variables() {
   define_global(".SHELLFLAGS", "-c", o_default, 0);
   define_global(".FEATURES",
                 "target-specific order-only second-expansion else-if shortest-stem undefine "
-                "archives jobserver check-symlink grouped-target extra-prereqs notintermediate output-sync",
+                "archives jobserver check-symlink grouped-target extra-prereqs notintermediate output-sync "
+                "shuffle",
                 o_default, 0);
 }
 
@@ -1326,6 +1375,7 @@ void start_up(int argc, char **argv, char **envp) {
   decode_env_switches(STRING_SIZE_TUPLE("MAKEFLAGS"));
   note_inherited_trace_options();
   decode_switches(argc, argv, 0);
+  decode_shuffle();
   decode_debug_flags();
   settle_trace_options();
 }
@@ -1385,6 +1435,7 @@ void export_terminal_names() {
 void read_and_prepare() {
   read_makefiles = read_all_makefiles(makefiles != nullptr ? makefiles->list : nullptr);
   decode_env_switches(STRING_SIZE_TUPLE("MAKEFLAGS"));
+  decode_shuffle();
   jobserver_setup();
   define_makeflags(1, 0);
 

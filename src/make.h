@@ -224,6 +224,10 @@ extern output_sync_type output_sync;
 extern stringlist *sync_lock;
 extern int db_level;
 extern int not_parallel;
+// --shuffle: the order in which each target's prerequisites are visited.
+enum class shuffle_kind { none, random, reverse };
+extern shuffle_kind shuffle_mode;
+extern unsigned int shuffle_seed;  // for random: chosen once per top-level run
 extern int posix_pedantic;
 extern int second_expansion;
 extern int one_shell;
@@ -242,6 +246,7 @@ void debug_signal_handler(int sig);
 void decode_env_switches(const char *envar, unsigned int len);
 const char *define_makeflags(int all, int makefile);
 void decode_debug_flags();
+void decode_shuffle();
 char *quote_for_env(char *out, const char *in);
 void print_version();
 

@@ -2,13 +2,16 @@
 // must be remade, modification times and the -lNAME library search.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "make.h"
 #include "commands.h"
 #include "dep.h"
 #include "filedef.h"
+#include "hash.h"
 #include "job.h"
 #include "variable.h"
 
@@ -173,56 +176,129 @@ bool must_wait(const struct file *file, const dep *d, bool earlier_running) {
   return earlier_running && (d->wait_here || file->notparallel);
 }
 
+// --shuffle: the order in which a list of prerequisites is visited. Each
+// run between .WAIT marks is permuted on its own; `barrier` tells which
+// link now opens a run. The permutation depends only on the seed and the
+// target's name, so every pass (and a replay with the seed) sees the same.
+struct shuffled_dep {
+  dep *d;
+  bool barrier;
+};
+
+unsigned long long next_random(unsigned long long &state) {
+  unsigned long long z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+void permute(std::vector<shuffled_dep> &v, size_t begin, size_t end, unsigned long long &state) {
+  if (shuffle_mode == shuffle_kind::reverse) {
+    std::reverse(v.begin() + long(begin), v.begin() + long(end));
+    return;
+  }
+  for (size_t i = end - begin; i > 1; --i)
+    std::swap(v[begin + i - 1].d, v[begin + size_t(next_random(state) % i)].d);
+}
+
+std::vector<shuffled_dep> shuffled_order(const struct file *owner) {
+  std::vector<shuffled_dep> v;
+  for (dep *d = owner->deps; d != nullptr; d = d->next) v.push_back(shuffled_dep{d, d->wait_here != 0});
+  unsigned long long state = shuffle_seed ^ (static_cast<unsigned long long>(str_hash_1(owner->name)) << 20);
+  size_t begin = 0;
+  for (size_t i = 1; i <= v.size(); ++i)
+    if (i == v.size() || v[i].barrier) {
+      permute(v, begin, i, state);
+      begin = i;
+    }
+  return v;
+}
+
+enum class visit { kept, dropped, stop };
+
+// The walk over the prerequisites of one target and the files its recipe
+// also makes.
+struct prereq_walk {
+  struct file *file;
+  unsigned int depth;
+  file_timestamp this_mtime;
+  int &must_make;
+  int &dep_status;
+  bool &running;
+  bool earlier_running = false;  // in the list being walked
+
+  visit step(dep *d, bool barrier);
+  void walk_list(struct file *owner);
+};
+
+visit prereq_walk::step(dep *d, bool barrier) {
+  if (earlier_running && barrier) {
+    running = true;
+    return visit::stop;
+  }
+  check_renamed(d->file);
+  file_timestamp mtime = file_mtime(d->file);
+  check_renamed(d->file);
+
+  if (is_updating(d->file)) {
+    error(NILF, _("Circular %s <- %s dependency dropped."), file->name, d->file->name);
+    return visit::dropped;
+  }
+
+  d->file->parent = file;
+  int maybe_make = must_make;
+  {
+    dontcare_scope scope(d->file, file);
+    merge_status(dep_status, check_dep(d->file, depth, this_mtime, &maybe_make));
+  }
+  if (!d->ignore_mtime) must_make = maybe_make;
+
+  check_renamed(d->file);
+  earlier_running |= chain_running(d->file);
+  running |= earlier_running;
+
+  if (dep_status != 0 && !keep_going_flag) return visit::stop;
+  if (!running) d->changed = file_mtime(d->file) != mtime || mtime == mtime_nonexistent;
+  return visit::kept;
+}
+
+// A dropped link is unlinked but not released: an outer frame of the walk
+// may still point at it.
+void prereq_walk::walk_list(struct file *owner) {
+  earlier_running = false;
+  dep **headp = &owner->deps;
+  if (shuffle_mode == shuffle_kind::none) {
+    dep *lastd = nullptr;
+    for (dep *d = *headp; d != nullptr; d = d->next) {
+      visit v = step(d, must_wait(owner, d, true));
+      if (v == visit::stop) return;
+      if (v == visit::kept)
+        lastd = d;
+      else if (lastd == nullptr)
+        *headp = d->next;
+      else
+        lastd->next = d->next;
+    }
+    return;
+  }
+  for (const shuffled_dep &s : shuffled_order(owner)) {
+    visit v = step(s.d, s.barrier || owner->notparallel);
+    if (v == visit::stop) return;
+    if (v == visit::dropped) {
+      dep **dp = headp;
+      while (*dp != s.d) dp = &(*dp)->next;
+      *dp = s.d->next;
+    }
+  }
+}
+
 // Bring every prerequisite of FILE, and of the files its recipe also makes,
 // up to date; accumulates into the caller's state.
 void walk_prerequisites(struct file *file, unsigned int depth, file_timestamp this_mtime, int &must_make,
                         int &dep_status, bool &running) {
-  dep amake{};
-  amake.file = file;
-  amake.next = file->also_make;
-  for (dep *ad = &amake; ad != nullptr; ad = ad->next) {
-    dep **headp = &ad->file->deps;
-    dep *lastd = nullptr;
-    dep *d = *headp;
-    bool earlier_running = false;
-    while (d != nullptr) {
-      if (must_wait(ad->file, d, earlier_running)) {
-        running = true;
-        break;
-      }
-      check_renamed(d->file);
-      file_timestamp mtime = file_mtime(d->file);
-      check_renamed(d->file);
-
-      if (is_updating(d->file)) {
-        error(NILF, _("Circular %s <- %s dependency dropped."), file->name, d->file->name);
-        // Not released: an outer frame of the walk may still point at it.
-        if (lastd == nullptr)
-          *headp = d->next;
-        else
-          lastd->next = d->next;
-        d = d->next;
-        continue;
-      }
-
-      d->file->parent = file;
-      int maybe_make = must_make;
-      {
-        dontcare_scope scope(d->file, file);
-        merge_status(dep_status, check_dep(d->file, depth, this_mtime, &maybe_make));
-      }
-      if (!d->ignore_mtime) must_make = maybe_make;
-
-      check_renamed(d->file);
-      earlier_running |= chain_running(d->file);
-      running |= earlier_running;
-
-      if (dep_status != 0 && !keep_going_flag) break;
-      if (!running) d->changed = file_mtime(d->file) != mtime || mtime == mtime_nonexistent;
-      lastd = d;
-      d = d->next;
-    }
-  }
+  prereq_walk w{file, depth, this_mtime, must_make, dep_status, running};
+  w.walk_list(file);
+  for (dep *ad = file->also_make; ad != nullptr; ad = ad->next) w.walk_list(ad->file);
 }
 
 // Intermediate prerequisites are only made once the target must be remade.

@@ -42,6 +42,8 @@ Options:
   -s, --silent, --quiet       Don't echo recipes.
   -S, --no-keep-going, --stop
                               Turns off -k.
+  --shuffle[={random|reverse|none|SEED}]
+                              Visit and start prerequisites in a permuted order.
   -t, --touch                 Touch targets instead of remaking them.
   --trace                     Print why each target is remade, and every recipe line.
   -v, --version               Print the version number of make and exit.
