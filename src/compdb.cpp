@@ -43,7 +43,9 @@ constexpr std::array<std::string_view, 17> compound_words = {
 
 class command_splitter {
  public:
-  explicit command_splitter(std::string_view text) : s_(text) {}
+  // Under .ONESHELL the text is the whole recipe, and each of its lines may
+  // still begin with the prefix characters.
+  command_splitter(std::string_view text, bool line_prefixes) : s_(text), line_prefixes_(line_prefixes) {}
 
   // False when the text holds what cannot be split safely: subshells,
   // command substitution, here-documents, compound commands.
@@ -62,6 +64,7 @@ class command_splitter {
 
  private:
   std::string_view s_;
+  bool line_prefixes_;
   size_t i_ = 0;
   word cur_;
   bool in_word_ = false;
@@ -140,6 +143,10 @@ class command_splitter {
 
   bool step() {
     char c = s_[i_];
+    if (line_prefixes_ && command_.empty() && !in_word_ && (c == '@' || c == '+' || c == '-')) {
+      ++i_;
+      return true;
+    }
     switch (c) {
       case '\\':
         if (peek() != '\n' && peek() != '\0') {
@@ -391,6 +398,7 @@ class json_reader {
 
  private:
   std::string_view s_;
+  bool line_prefixes_;
   size_t i_ = 0;
 
   char peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
@@ -525,7 +533,7 @@ bool read_whole_file(const char *path, std::string &text) {
 void record_compile_commands(file *f, const char *cmd) {
   if (starting_directory == nullptr) return;
   std::vector<simple_command> commands;
-  if (!command_splitter(cmd).split(commands)) return;
+  if (!command_splitter(cmd, one_shell != 0).split(commands)) return;
   compiler_check cc{compiler_words(f)};
   std::string dir = starting_directory;
   for (const simple_command &c : commands) {

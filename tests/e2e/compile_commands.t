@@ -209,3 +209,14 @@ c.m clang c.o
 d.cxx c++-13 d.o
 j.c gcc j.o
 k k.c gcc k k.o
+### case: a .ONESHELL recipe is one text whose lines may carry prefixes
+### file: Makefile
+.ONESHELL:
+all:
+	@echo hi
+	-gcc -c o1.c
+	@+ gcc -c o2.c
+### run: make -n --compile-commands >/dev/null; python3 -c 'import json; [print(e["file"], e["arguments"]) for e in json.load(open("compile_commands.json"))]'
+### stdout
+o1.c ['gcc', '-c', 'o1.c']
+o2.c ['gcc', '-c', 'o2.c']
