@@ -17,6 +17,9 @@ namespace {
 // How many build traces MAKEFLAGS named; more means the command line did.
 unsigned int inherited_build_traces = 0;
 bool owns_build_trace = false;
+// Set once the options are settled: a run that stops while its switches are
+// decoded (-h, a bad switch) writes nothing.
+bool settled = false;
 
 // A file named by -W counts as infinitely new from the start.
 bool is_what_if(const file *f) { return f->mtime_before_update == mtime_new; }
@@ -81,6 +84,7 @@ void note_inherited_trace_options() {
 }
 
 void settle_trace_options() {
+  settled = true;
   make_absolute(compile_commands_files);
   make_absolute(build_trace_files);
   if (graph_formats != nullptr) check_graph_format();
@@ -94,6 +98,7 @@ void settle_trace_options() {
 }
 
 void finish_trace_outputs(bool final) {
+  if (!settled) return;
   if (const char *path = last_value(compile_commands_files)) write_compile_commands(path);
   if (const char *path = last_value(build_trace_files); path != nullptr && final && owns_build_trace)
     finish_build_trace(path);
