@@ -497,12 +497,19 @@ void write_all(int fd, const char *buf, size_t len) {
   }
 }
 
+off_t capture_size(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 ? st.st_size : 0;
+}
+
 // Copies the whole capture file FROM to descriptor TO; no allocation, as
 // the fatal-signal handler writes captures out too.
 void copy_capture(int from, int to) {
   char buf[8192];
-  for (off_t pos = 0;;) {
-    ssize_t n = pread(from, buf, sizeof buf, pos);
+  // Only what is there now: a job still writing adds to the next block.
+  const off_t size = capture_size(from);
+  for (off_t pos = 0; pos < size;) {
+    ssize_t n = pread(from, buf, size_t(std::min<off_t>(off_t(sizeof buf), size - pos)), pos);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -512,21 +519,26 @@ void copy_capture(int from, int to) {
   }
 }
 
-off_t capture_size(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 ? st.st_size : 0;
-}
-
 void write_directory_line(int entering) {
   char line[directory_line_size];
   write_all(1, line, format_directory_line(line, sizeof line, entering));
+}
+
+// With a standard stream closed, a new descriptor would take its number,
+// and our own output would go into the file (or a block into itself).
+int above_std_streams(int fd) {
+  if (fd < 0 || fd > 2)
+    return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  return moved;
 }
 
 // An unlinked temporary file in append mode: the job and our messages
 // write at its end, and emptying it starts it afresh.
 int open_capture_file() {
   std::string name = temporary_template("YmoXXXXXX");
-  int fd = mkostemp(name.data(), O_APPEND | O_CLOEXEC);
+  int fd = above_std_streams(mkostemp(name.data(), O_APPEND | O_CLOEXEC));
   if (fd >= 0)
     unlink(name.c_str());
   return fd;
@@ -537,13 +549,19 @@ class capture_files : public output_capture {
  public:
   capture_files() : output_capture{-1, -1, nullptr, nullptr} {}
   ~capture_files() {
-    if (err != nullptr && err != out)
-      fclose(err);
-    if (out != nullptr)
-      fclose(out);
+    if (err_fd != out_fd)
+      close_stream(err, err_fd);
+    close_stream(out, out_fd);
   }
   capture_files(const capture_files &) = delete;
   capture_files &operator=(const capture_files &) = delete;
+
+  static void close_stream(FILE *stream, int fd) {
+    if (stream != nullptr)
+      fclose(stream);
+    else if (fd >= 0)
+      close(fd);
+  }
 
   bool open() {
     out_fd = open_capture_file();
@@ -565,14 +583,14 @@ std::vector<std::unique_ptr<capture_files>> idle_captures;
 
 void open_sync_lock(stringlist *lock) {
   const char *path = lock->list[lock->idx - 1];
-  sync_lock_fd = open(path, O_RDWR | O_CLOEXEC);
+  sync_lock_fd = above_std_streams(open(path, O_RDWR | O_CLOEXEC));
   if (sync_lock_fd < 0)
     sync_warning(_("warning: cannot open the output lock `%s': %s"), path);
 }
 
 void make_sync_lock(stringlist **lock) {
   std::string name = temporary_template("YmsXXXXXX");
-  sync_lock_fd = mkostemp(name.data(), O_CLOEXEC);
+  sync_lock_fd = above_std_streams(mkostemp(name.data(), O_CLOEXEC));
   if (sync_lock_fd < 0) {
     sync_warning(_("warning: cannot create a temporary file in `%s' to synchronise output: %s"),
                  name.substr(0, name.rfind('/') + 1).c_str());
