@@ -8,6 +8,8 @@
 
 #include <cctype>
 #include <cstddef>
+#include <iterator>
+#include <string>
 
 #include "make.h"
 #include "hash.h"
@@ -105,7 +107,31 @@ DIR *open_retrying(const char *name) {
   return d;
 }
 
+// The directories found last: the implicit search asks about the same few
+// many times in a row (a source's directory and its RCS and SCCS, the same
+// for the object's), and
+// records of directories live as long as the program.
+struct recent_directory {
+  std::string name;
+  directory *dir = nullptr;
+};
+recent_directory recent_directories[8];
+unsigned int next_recent = 0;
+
+directory *find_directory_in_table(const char *name);
+
 directory *find_directory(const char *name) {
+  const size_t len = strlen(name);
+  for (const recent_directory &r : recent_directories)
+    if (r.dir != nullptr && r.name.size() == len && memcmp(r.name.data(), name, len) == 0) return r.dir;
+  directory *dir = find_directory_in_table(name);
+  recent_directory &r = recent_directories[next_recent++ % std::size(recent_directories)];
+  r.name.assign(name, len);
+  r.dir = dir;
+  return dir;
+}
+
+directory *find_directory_in_table(const char *name) {
   directory key{name, nullptr};
   void **slot = hash_find_slot(&directories_table, &key);
   if (!HASH_VACANT(*slot)) return static_cast<directory *>(*slot);

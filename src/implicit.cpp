@@ -1,5 +1,6 @@
 // Implicit rule search: finding a pattern rule, possibly through a chain
 // of intermediate files, for a target that has no recipe of its own.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,12 +113,18 @@ struct search {
 
   void name_parts(int archive);
   void collect_candidates();
+  bool match_target(struct rule *r, unsigned int ti, unsigned int seq, bool *specific_rule_matched, tryrule *tr);
   bool try_candidate(tryrule &tr, bool intermed_ok);
   bool accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok);
   void expand_names(const dep *rdep, bool check_lastslash, bool &order_only, bool &stem_defined,
                     std::vector<std::pair<const char *, bool>> &names);
   void attach(const tryrule &tr);
   void compute_stem(const tryrule &tr);
+
+  // A name to keep: one built in the scratch buffer is not interned yet.
+  const char *intern_candidate(const char *name) const {
+    return name == built.c_str() ? strcache_add(name) : name;
+  }
 };
 
 void search::name_parts(int archive) {
@@ -139,68 +146,124 @@ void search::name_parts(int archive) {
   pathlen = lastslash != nullptr ? lastslash - filename + 1 : 0;
 }
 
-void search::collect_candidates() {
-  bool specific_rule_matched = false;
-  tryrules.reserve(size_t(num_pattern_rules) * max_pattern_targets);
-  deps.reserve(max_pattern_deps);
+// The targets of the pattern rules, by the last byte of their suffix (a
+// name can only match a target whose suffix ends as the name does), and
+// those with no suffix, which any name matches. SEQ is the position in the
+// list of rules, the order in which a walk over all of them meets targets.
+struct target_ref {
+  struct rule *rule;
+  unsigned int ti;
+  unsigned int seq;
+};
 
-  for (struct rule *r = pattern_rules; r != nullptr; r = r->next) {
-    if (r->deps != nullptr && r->cmds == nullptr)
-      continue;
-    if (r->in_use) {
-      DBS(dbg_implicit, (_("Avoiding implicit rule recursion.\n")));
-      continue;
-    }
+struct target_index {
+  unsigned long generation = 0;
+  bool built = false;
+  std::vector<target_ref> by_last_byte[256];
+  std::vector<target_ref> no_suffix;
 
-    for (unsigned int ti = 0; ti < r->num; ++ti) {
-      const char *target = r->targets[ti];
-      const char *suffix = r->suffixes[ti];
-      bool match_anything = r->lens[ti] == 1;
-
-      // Nested searches never use non-terminal match-anything rules, or
-      // chains would never end.
-      if (recursions > 0 && match_anything && !r->terminal)
-        continue;
-      if (r->lens[ti] > namelen)
-        continue;
-
-      unsigned int prefixlen = suffix - target - 1;
-      const char *st = filename + prefixlen;
-      unsigned int stlen = namelen - r->lens[ti] + 1;
-      bool check_lastslash = pathlen > 0 && strchr(target, '/') == nullptr;
-      const char *base = filename;
-      if (check_lastslash) {
-        if (pathlen > stlen)
-          continue;
-        st += pathlen;
-        stlen -= pathlen;
-        base += pathlen;
+  void refresh() {
+    if (built && generation == pattern_rules_generation) return;
+    for (auto &v : by_last_byte) v.clear();
+    no_suffix.clear();
+    unsigned int seq = 0;
+    for (struct rule *r = pattern_rules; r != nullptr; r = r->next)
+      for (unsigned int ti = 0; ti < r->num; ++ti, ++seq) {
+        const char *suffix = r->suffixes[ti];
+        size_t len = strlen(suffix);
+        auto &v = len == 0 ? no_suffix : by_last_byte[static_cast<unsigned char>(suffix[len - 1])];
+        v.push_back({r, ti, seq});
       }
+    generation = pattern_rules_generation;
+    built = true;
+  }
+};
 
-      if (prefixlen > 0 && !strneq(target, base, prefixlen))
-        continue;
-      if (!streq(suffix, st + stlen))
-        continue;
+target_index &targets_by_suffix() {
+  static target_index index;
+  index.refresh();
+  return index;
+}
 
-      if (!match_anything)
-        specific_rule_matched = true;
-      // A rule with neither prerequisites nor recipe only serves to make
-      // the match above specific.
-      if (r->deps == nullptr && r->cmds == nullptr)
-        continue;
+// Rules being searched already (through a chain) are passed over; the
+// debugging output says so once for each of them, whatever the name.
+void note_rules_in_use(unsigned int depth) {
+  for (const struct rule *r = pattern_rules; r != nullptr; r = r->next)
+    if (!(r->deps != nullptr && r->cmds == nullptr) && r->in_use)
+      DBS(dbg_implicit, (_("Avoiding implicit rule recursion.\n")));
+}
 
-      tryrule tr{};
-      tr.rule = r;
-      tr.matches = ti;
-      tr.stemlen = stlen + (check_lastslash ? pathlen : 0);
-      tr.order = tryrules.size();
-      tr.checked_lastslash = check_lastslash;
-      tryrules.push_back(tr);
-    }
+// Whether target TI of R matches the name; fills TR in when it does.
+bool search::match_target(struct rule *r, unsigned int ti, unsigned int seq, bool *specific_rule_matched,
+                          tryrule *tr) {
+  if (r->deps != nullptr && r->cmds == nullptr)
+    return false;
+  if (r->in_use)
+    return false;
+
+  const char *target = r->targets[ti];
+  const char *suffix = r->suffixes[ti];
+  bool match_anything = r->lens[ti] == 1;
+
+  // Nested searches never use non-terminal match-anything rules, or
+  // chains would never end.
+  if (recursions > 0 && match_anything && !r->terminal)
+    return false;
+  if (r->lens[ti] > namelen)
+    return false;
+
+  unsigned int prefixlen = suffix - target - 1;
+  const char *st = filename + prefixlen;
+  unsigned int stlen = namelen - r->lens[ti] + 1;
+  bool check_lastslash = pathlen > 0 && strchr(target, '/') == nullptr;
+  const char *base = filename;
+  if (check_lastslash) {
+    if (pathlen > stlen)
+      return false;
+    st += pathlen;
+    stlen -= pathlen;
+    base += pathlen;
   }
 
-  if (tryrules.size() > 1)
-    qsort(tryrules.data(), tryrules.size(), sizeof(tryrule), stemlen_compare);
+  if (prefixlen > 0 && !strneq(target, base, prefixlen))
+    return false;
+  if (!streq(suffix, st + stlen))
+    return false;
+
+  if (!match_anything)
+    *specific_rule_matched = true;
+  // A rule with neither prerequisites nor recipe only serves to make
+  // the match above specific.
+  if (r->deps == nullptr && r->cmds == nullptr)
+    return false;
+
+  *tr = {};
+  tr->rule = r;
+  tr->matches = ti;
+  tr->stemlen = stlen + (check_lastslash ? pathlen : 0);
+  tr->order = seq;
+  tr->checked_lastslash = check_lastslash;
+  return true;
+}
+
+void search::collect_candidates() {
+  bool specific_rule_matched = false;
+  if (ISDB(dbg_implicit))
+    note_rules_in_use(depth);
+
+  const target_index &index = targets_by_suffix();
+  tryrule tr;
+  if (namelen > 0)
+    for (const target_ref &t : index.by_last_byte[static_cast<unsigned char>(filename[namelen - 1])])
+      if (match_target(t.rule, t.ti, t.seq, &specific_rule_matched, &tr))
+        tryrules.push_back(tr);
+  for (const target_ref &t : index.no_suffix)
+    if (match_target(t.rule, t.ti, t.seq, &specific_rule_matched, &tr))
+      tryrules.push_back(tr);
+
+  // By stem length, then in the order of the list of rules.
+  std::sort(tryrules.begin(), tryrules.end(),
+            [](const tryrule &a, const tryrule &b) { return stemlen_compare(&a, &b) < 0; });
 
   if (specific_rule_matched) {
     for (tryrule &tr : tryrules) {
@@ -283,7 +346,6 @@ bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool or
       (rule_dep ? _("Trying rule prerequisite `%s'.\n") : _("Trying implicit prerequisite `%s'.\n"), name));
 
   patdeps pd{};
-  pd.name = name;
   pd.ignore_mtime = order_only;
 
   bool found = false;
@@ -314,9 +376,12 @@ bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool or
       file_impossible(name);
       return false;
     }
+    pd.name = intern_candidate(name);
     pd.pattern = im->name;
-    im->name = name;
+    im->name = pd.name;
     pd.file = im;
+  } else {
+    pd.name = intern_candidate(name);
   }
 
   deps.push_back(pd);
@@ -352,7 +417,8 @@ bool search::try_candidate(tryrule &tr, bool intermed_ok) {
         if (tr.checked_lastslash)
           built = pathdir;
         built.append(nm, percent - nm).append(stem_str).append(percent + 1);
-        names.emplace_back(strcache_add(built.c_str()), rdep->ignore_mtime);
+        // Interned only if accepted: most candidates are not.
+        names.emplace_back(built.c_str(), rdep->ignore_mtime);
       }
     } else {
       expand_names(rdep, tr.checked_lastslash, order_only, stem_defined, names);

@@ -117,7 +117,8 @@ int update_file(struct file *file, unsigned int depth) {
 }
 
 // Steps 7 and 8 of the decision, shared with check_dep: find an implicit
-// rule, or fall back on the .DEFAULT recipe.
+// rule, or fall back on the .DEFAULT recipe. DEFAULT_MSG is translated
+// only when it is printed: this runs for every file.
 void find_recipe(struct file *file, unsigned int depth, const char *default_msg) {
   if (!file->phony && file->cmds == nullptr && !file->tried_implicit) {
     if (try_implicit_rule(file, depth))
@@ -128,7 +129,7 @@ void find_recipe(struct file *file, unsigned int depth, const char *default_msg)
   }
   if (file->cmds == nullptr && !file->is_target && default_file != nullptr &&
       default_file->cmds != nullptr) {
-    DBF(dbg_implicit, default_msg);
+    DBF(dbg_implicit, _(default_msg));
     file->cmds = default_file->cmds;
   }
   if (extra_prereqs_in_use && !file->extra_prereqs_added) add_extra_prereqs(file);
@@ -482,7 +483,7 @@ int update_file_1(struct file *file, unsigned int depth) {
   file_timestamp this_mtime = target_mtime(file, depth);
   bool noexist = this_mtime == mtime_nonexistent;
   int must_make = noexist;
-  find_recipe(file, depth, _("Using default recipe for `%s'.\n"));
+  find_recipe(file, depth, N_("Using default recipe for `%s'.\n"));
 
   int dep_status = 0;
   bool running = false;
@@ -515,7 +516,7 @@ int update_file_1(struct file *file, unsigned int depth) {
 // An intermediate prerequisite is looked through: what counts is whether
 // its own prerequisites are newer than the target.
 int check_intermediate(struct file *file, unsigned int depth, file_timestamp this_mtime, int *must_make_ptr) {
-  find_recipe(file, depth, _("Using default commands for `%s'.\n"));
+  find_recipe(file, depth, N_("Using default commands for `%s'.\n"));
   check_renamed(file);
   file_timestamp mtime = file_mtime(file);
   check_renamed(file);

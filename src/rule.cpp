@@ -11,6 +11,7 @@
 rule *pattern_rules = nullptr;
 rule *last_pattern_rule = nullptr;
 unsigned int num_pattern_rules = 0;
+unsigned long pattern_rules_generation = 0;
 unsigned int max_pattern_targets = 0;
 unsigned int max_pattern_deps = 0;
 unsigned int max_pattern_dep_length = 0;
@@ -21,6 +22,7 @@ namespace {
 unsigned int maxsuffix = 0;
 
 void append_rule(rule *r) {
+  ++pattern_rules_generation;
   if (pattern_rules == nullptr)
     pattern_rules = r;
   else
@@ -163,6 +165,7 @@ void install_pattern_rule(pspec *p, int terminal) {
 }
 
 void freerule(rule *r, rule *lastrule) {
+  ++pattern_rules_generation;
   rule *next = r->next;
   free_dep_chain(r->deps);
   free(r->targets);

@@ -25,6 +25,9 @@ struct pspec {
 extern rule *pattern_rules;
 extern rule *last_pattern_rule;
 extern unsigned int num_pattern_rules;
+// Changes whenever a rule joins or leaves the list, so that indexes built
+// over it know when to start again.
+extern unsigned long pattern_rules_generation;
 extern unsigned int max_pattern_targets;
 extern unsigned int max_pattern_deps;
 extern unsigned int max_pattern_dep_length;
