@@ -116,6 +116,18 @@ Copyright {{*}}
 {{*}}
 ### status: 0
 
+### case: the release number in the banner and MAKE_VERSION passes the version tests of makefiles
+### file: Makefile
+need := 3.82
+ifneq ($(need),$(firstword $(sort $(MAKE_VERSION) $(need))))
+$(error Too old make version)
+endif
+all: ; @echo $(MAKE_VERSION) $(if $(filter 4.%,$(MAKE_VERSION)),four)
+### run: make; make -v | head -1
+### stdout
+4.4.90 four
+YIR Make 4.4.90
+
 ### case: version banner lines are comments in a database dump
 ### run: make -p -v
 ### stdout contains
