@@ -48,11 +48,38 @@ int file_hash_cmp(const void *x, const void *y) {
   return a == b ? 0 : strcmp(a, b);
 }
 
+// Every record of `files` by a strong hash of its name: lookups probe here.
+// `files` itself keeps its slot order, which the database dump, the removal
+// of intermediate files and secondary expansion walk in.
+pointer_index file_index;
+
+uint64_t name_hash(const char *name) { return strong_hash(name, strlen(name)); }
+
+uint64_t rehash_file_index(const void *item) { return name_hash(static_cast<const file *>(item)->hname); }
+
+file *find_indexed(const char *name, uint64_t hash, unsigned long *slot) {
+  return static_cast<file *>(file_index.find(
+      hash,
+      [name](const void *item) {
+        const char *hname = static_cast<const file *>(item)->hname;
+        return hname == name || strcmp(hname, name) == 0;
+      },
+      slot));
+}
+
 // A key record for table probes; only `hname` is read.
 file key_for(const char *hname) {
   file key{};
   key.hname = hname;
   return key;
+}
+
+// A record under a name neither table holds yet; slot is where
+// find_indexed left it.
+void add_record(file *f, uint64_t hash, unsigned long slot) {
+  file key = key_for(f->hname);
+  hash_insert_at(&files, f, hash_find_vacant_slot(&files, &key));
+  file_index.insert_at(slot, hash, f);
 }
 
 void append_deps(dep **to, dep *from) {
@@ -234,8 +261,10 @@ void verify_file(const void *item) {
 
 void init_hash_files() {
   // Once only: a second call must not drop the records already entered.
-  if (files.ht_vec == nullptr)
+  if (files.ht_vec == nullptr) {
     hash_init(&files, 1000, file_hash_1, file_hash_2, file_hash_cmp);
+    file_index.init(1024, rehash_file_index);
+  }
 }
 
 file *lookup_file(const char *name) {
@@ -248,24 +277,24 @@ file *lookup_file(const char *name) {
   if (*name == '\0')
     name = "./";
 
-  file key = key_for(name);
-  return static_cast<file *>(hash_find_item(&files, &key));
+  unsigned long slot;
+  return find_indexed(name, name_hash(name), &slot);
 }
 
 file *enter_file(const char *name) {
-  file key = key_for(name);
-  void **slot = hash_find_slot(&files, &key);
-  file *f = static_cast<file *>(*slot);
-  if (!HASH_VACANT(f) && f->double_colon == nullptr)
+  const uint64_t hash = name_hash(name);
+  unsigned long slot;
+  file *f = find_indexed(name, hash, &slot);
+  if (f != nullptr && f->double_colon == nullptr)
     return f;
 
   file *nf = static_cast<file *>(xcalloc(sizeof(file)));
   nf->name = nf->hname = name;
   nf->update_status = -1;
 
-  if (HASH_VACANT(f)) {
+  if (f == nullptr) {
     nf->last = nf;
-    hash_insert_at(&files, nf, slot);
+    add_record(nf, hash, slot);
   } else {
     // Another rule for a double-colon target: extend the chain.
     nf->double_colon = f;
@@ -282,21 +311,23 @@ void rehash_file(file *from_file, const char *to_hname) {
 
   while (from_file->renamed != nullptr)
     from_file = from_file->renamed;
-  file *deleted = static_cast<file *>(hash_delete(&files, from_file));
-  if (deleted != from_file)
+  void **old_slot = hash_find_item_slot(&files, from_file);
+  if (old_slot == nullptr)
     abort();
+  hash_delete_at(&files, old_slot);
+  file_index.erase(from_file, name_hash(from_file->hname));
 
   to_hname = strcache_add(to_hname);
-  key.hname = to_hname;
-  void **slot = hash_find_slot(&files, &key);
-  file *to_file = static_cast<file *>(*slot);
+  const uint64_t hash = name_hash(to_hname);
+  unsigned long slot;
+  file *to_file = find_indexed(to_hname, hash, &slot);
 
   from_file->hname = to_hname;
   for (file *f = from_file->double_colon; f != nullptr; f = f->prev)
     f->hname = to_hname;
 
-  if (HASH_VACANT(to_file)) {
-    hash_insert_at(&files, from_file, slot);
+  if (to_file == nullptr) {
+    add_record(from_file, hash, slot);
     return;
   }
   merge_file(from_file, to_file, to_hname);

@@ -102,6 +102,43 @@ void **hash_find_slot(hash_table *ht, const void *key) {
   }
 }
 
+// Where hash_find_slot would put a key known to be absent: the first
+// deleted or empty slot of its probe sequence. No item is compared.
+void **hash_find_vacant_slot(hash_table *ht, const void *key) {
+  unsigned long hash_2 = 0;
+  unsigned long hash_1 = (*ht->ht_hash_1)(key);
+  ht->ht_lookups++;
+  for (;;) {
+    hash_1 &= ht->ht_size - 1;
+    void **slot = &ht->ht_vec[hash_1];
+    if (HASH_VACANT(*slot))
+      return slot;
+    ht->ht_collisions++;
+    if (!hash_2)
+      hash_2 = (*ht->ht_hash_2)(key) | 1;
+    hash_1 += hash_2;
+  }
+}
+
+// The slot holding this very item, or null: items are told apart by address.
+void **hash_find_item_slot(hash_table *ht, const void *item) {
+  unsigned long hash_2 = 0;
+  unsigned long hash_1 = (*ht->ht_hash_1)(item);
+  ht->ht_lookups++;
+  for (;;) {
+    hash_1 &= ht->ht_size - 1;
+    void **slot = &ht->ht_vec[hash_1];
+    if (*slot == item)
+      return slot;
+    if (*slot == nullptr)
+      return nullptr;
+    ht->ht_collisions++;
+    if (!hash_2)
+      hash_2 = (*ht->ht_hash_2)(item) | 1;
+    hash_1 += hash_2;
+  }
+}
+
 void *hash_find_item(hash_table *ht, const void *key) {
   void *slot = *hash_find_slot(ht, key);
   return HASH_VACANT(slot) ? nullptr : slot;
@@ -125,7 +162,7 @@ void **hash_insert_at(hash_table *ht, const void *item, const void *slot) {
   *s = const_cast<void *>(item);
   if (ht->ht_empty_slots < ht->ht_size - ht->ht_capacity) {
     hash_rehash(ht);
-    return hash_find_slot(ht, item);
+    return hash_find_item_slot(ht, item);
   }
   return s;
 }
@@ -201,10 +238,12 @@ void hash_rehash(hash_table *ht) {
   ht->ht_rehashes++;
   ht->ht_vec = alloc_slots(ht->ht_size);
 
+  // The items are distinct, so each takes the first empty slot of its
+  // probe sequence, as a search for it would find.
   for (unsigned long i = 0; i < old_size; ++i) {
     void *item = old_vec[i];
     if (!HASH_VACANT(item))
-      *hash_find_slot(ht, item) = item;
+      *hash_find_vacant_slot(ht, item) = item;
   }
   ht->ht_empty_slots = ht->ht_size - ht->ht_fill;
   free(old_vec);
@@ -247,4 +286,86 @@ unsigned long str_hash_n_1(const char *key, unsigned int n) {
 
 unsigned long str_hash_n_2(const char *key, unsigned int n) {
   return shifted_sum_n<7>(reinterpret_cast<const unsigned char *>(key), n);
+}
+
+namespace {
+
+uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return h;
+}
+
+}  // namespace
+
+// Eight bytes at a time; the length seeds the hash, so trailing zero bytes
+// of the last word cannot make two lengths collide.
+uint64_t strong_hash(const char *s, size_t n) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
+  for (; n >= 8; s += 8, n -= 8) {
+    uint64_t w;
+    memcpy(&w, s, 8);
+    h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 31;
+  }
+  uint64_t w = 0;
+  memcpy(&w, s, n);
+  return mix(h ^ w);
+}
+
+void pointer_index::init(unsigned long size, rehash_fn rehash) {
+  size_ = round_up_2(static_cast<unsigned int>(size - 1));
+  slots_ = static_cast<uint64_t *>(xcalloc(size_ * sizeof(uint64_t)));
+  rehash_ = rehash;
+}
+
+void pointer_index::insert_at(unsigned long slot, uint64_t hash, const void *item) {
+  const auto address = reinterpret_cast<uintptr_t>(item);
+  if ((address & ~address_mask) != 0)
+    fatal(NILF, _("address %p does not fit a hash index"), item);
+  slots_[slot] = (hash & ~address_mask) | address;
+  if (++fill_ > size_ / 4 * 3)
+    grow();
+}
+
+void pointer_index::grow() {
+  const unsigned long old_size = size_;
+  uint64_t *old = slots_;
+  size_ *= 2;
+  slots_ = static_cast<uint64_t *>(xcalloc(size_ * sizeof(uint64_t)));
+  ++rehashes_;
+  for (unsigned long i = 0; i < old_size; ++i) {
+    if (old[i] == 0)
+      continue;
+    unsigned long at = rehash_(reinterpret_cast<void *>(old[i] & address_mask)) & (size_ - 1);
+    while (slots_[at] != 0)
+      at = (at + 1) & (size_ - 1);
+    slots_[at] = old[i];
+  }
+  free(old);
+}
+
+// Later items of the probe run move back into the hole, so that no search
+// stops short of an item at the hole.
+void pointer_index::erase(const void *item, uint64_t hash) {
+  const unsigned long mask = size_ - 1;
+  unsigned long hole = hash & mask;
+  while ((slots_[hole] & address_mask) != reinterpret_cast<uintptr_t>(item)) {
+    if (slots_[hole] == 0)
+      return;
+    hole = (hole + 1) & mask;
+  }
+  slots_[hole] = 0;
+  --fill_;
+  for (unsigned long at = (hole + 1) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+    const unsigned long home = rehash_(reinterpret_cast<void *>(slots_[at] & address_mask)) & mask;
+    // The item may fill the hole when its home is not cyclically in (hole, at].
+    const bool stays = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+    if (!stays) {
+      slots_[hole] = slots_[at];
+      slots_[at] = 0;
+      hole = at;
+    }
+  }
 }

@@ -24,70 +24,12 @@ int total_adds = 0;
 // Every buffer by the address of its text area, for the membership test.
 std::vector<strcache_buf *> by_address;
 
-// The set of cached texts: open addressing with linear probing over a
-// power-of-two array, kept at most three quarters full. Nothing observable
-// depends on its order, so the hash is free to be a strong one. A slot holds
-// the string's address in its low 48 bits (all a user-space address has on
-// the machines this runs on) and the top 16 bits of its hash above them, so a
-// probe rarely has to read a string that is not the one looked for.
-struct string_table {
-  uint64_t *slots = nullptr;
-  unsigned long size = 0;
-  unsigned long fill = 0;
-  unsigned long collisions = 0;
-  unsigned long lookups = 0;
-  unsigned int rehashes = 0;
-};
-string_table strings;
+// The set of cached texts. Nothing observable depends on its order.
+pointer_index strings;
 
-constexpr uint64_t address_mask = (uint64_t(1) << 48) - 1;
-
-uint64_t mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  return h;
-}
-
-// Eight bytes at a time; the length seeds the hash, so trailing zero bytes
-// of the last word cannot make two lengths collide.
-uint64_t hash_text(const char *s, size_t n) {
-  uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
-  for (; n >= 8; s += 8, n -= 8) {
-    uint64_t w;
-    memcpy(&w, s, 8);
-    h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
-    h ^= h >> 31;
-  }
-  uint64_t w = 0;
-  memcpy(&w, s, n);
-  return mix(h ^ w);
-}
-
-uint64_t tag_of(uint64_t hash) { return hash & ~address_mask; }
-const char *string_of(uint64_t slot) { return reinterpret_cast<const char *>(slot & address_mask); }
-
-uint64_t *alloc_slots(unsigned long size) {
-  return static_cast<uint64_t *>(xcalloc(size * sizeof(uint64_t)));
-}
-
-void grow_table() {
-  const unsigned long old_size = strings.size;
-  uint64_t *old = strings.slots;
-  strings.size *= 2;
-  strings.slots = alloc_slots(strings.size);
-  ++strings.rehashes;
-  const unsigned long mask = strings.size - 1;
-  for (unsigned long i = 0; i < old_size; ++i) {
-    if (old[i] == 0)
-      continue;
-    const char *s = string_of(old[i]);
-    unsigned long at = hash_text(s, strlen(s)) & mask;
-    while (strings.slots[at] != 0)
-      at = (at + 1) & mask;
-    strings.slots[at] = old[i];
-  }
-  free(old);
+uint64_t rehash_string(const void *item) {
+  const char *s = static_cast<const char *>(item);
+  return strong_hash(s, strlen(s));
 }
 
 strcache_buf *new_cache() {
@@ -127,26 +69,19 @@ const char *add_string(const char *str, int len) {
 // The key is the len bytes at str, terminated or not.
 const char *add_hash(const char *str, unsigned int len) {
   ++total_adds;
-  ++strings.lookups;
-  const uint64_t hash = hash_text(str, len);
-  const uint64_t tag = tag_of(hash);
-  const unsigned long mask = strings.size - 1;
-  unsigned long at = hash & mask;
-  for (uint64_t slot; (slot = strings.slots[at]) != 0; at = (at + 1) & mask) {
-    if (tag_of(slot) == tag) {
-      const char *s = string_of(slot);
-      if (strncmp(s, str, len) == 0 && s[len] == '\0')
-        return s;
-    }
-    ++strings.collisions;
-  }
+  const uint64_t hash = strong_hash(str, len);
+  unsigned long slot;
+  void *found = strings.find(
+      hash,
+      [str, len](const void *item) {
+        const char *s = static_cast<const char *>(item);
+        return strncmp(s, str, len) == 0 && s[len] == '\0';
+      },
+      &slot);
+  if (found != nullptr)
+    return static_cast<const char *>(found);
   const char *copy = add_string(str, len);
-  const auto address = reinterpret_cast<uintptr_t>(copy);
-  if ((address & ~address_mask) != 0)
-    fatal(NILF, _("string cache: address %p does not fit its table"), static_cast<const void *>(copy));
-  strings.slots[at] = tag | address;
-  if (++strings.fill > strings.size / 4 * 3)
-    grow_table();
+  strings.insert_at(slot, hash, copy);
   return copy;
 }
 
@@ -154,11 +89,8 @@ const char *add_hash(const char *str, unsigned int len) {
 
 void strcache_init() {
   // Idempotent, so that no caller can lose the strings already interned.
-  if (strings.slots == nullptr) {
-    static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
-    strings.size = 8192;
-    strings.slots = alloc_slots(strings.size);
-  }
+  if (!strings.ready())
+    strings.init(8192, rehash_string);
 }
 
 int strcache_iscached(const char *str) {
@@ -226,10 +158,10 @@ void strcache_print_stats(const char *prefix) {
   fputs(_("\n# strcache hash-table stats:\n# "), stdout);
   // The figures in the same words as every other table's.
   hash_table figures{};
-  figures.ht_size = strings.size;
-  figures.ht_fill = strings.fill;
-  figures.ht_collisions = strings.collisions;
-  figures.ht_lookups = strings.lookups;
-  figures.ht_rehashes = strings.rehashes;
+  figures.ht_size = strings.size();
+  figures.ht_fill = strings.fill();
+  figures.ht_collisions = strings.collisions();
+  figures.ht_lookups = strings.lookups();
+  figures.ht_rehashes = strings.rehashes();
   hash_print_stats(&figures, stdout);
 }

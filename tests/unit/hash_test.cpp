@@ -279,4 +279,50 @@ TEST(HashStrings, BoundedFormsMatchPlain) {
   EXPECT_EQ(str_hash_n_2("az", 0), 97u);
 }
 
+// Few distinct hashes, the top bits of some set: runs of many items that
+// wrap around the end of the array, and tags that match without the items
+// being equal.
+uint64_t crowded_hash(const void *item) {
+  const unsigned v = *static_cast<const unsigned *>(item);
+  return (v % 5 == 0 ? ~uint64_t(0) << 48 : 0) | (v % 7 == 0 ? (uint64_t(1) << 48) - 1 : v % 3);
+}
+
+TEST(PointerIndex, FindsEveryItemThroughInsertsErasesAndGrowth) {
+  pointer_index index;
+  index.init(16, crowded_hash);
+  std::vector<unsigned> values(3000);
+  auto find = [&index](unsigned v) {
+    unsigned long slot;
+    return static_cast<unsigned *>(
+        index.find(crowded_hash(&v), [v](const void *item) { return *static_cast<const unsigned *>(item) == v; },
+                   &slot));
+  };
+  auto insert = [&](unsigned i) {
+    unsigned long slot;
+    ASSERT_EQ(index.find(crowded_hash(&values[i]), [](const void *) { return false; }, &slot), nullptr);
+    index.insert_at(slot, crowded_hash(&values[i]), &values[i]);
+  };
+  for (unsigned i = 0; i < values.size(); ++i) {
+    values[i] = i;
+    insert(i);
+  }
+  for (unsigned i = 0; i < values.size(); i += 3)
+    index.erase(&values[i], crowded_hash(&values[i]));
+  EXPECT_EQ(index.fill(), values.size() - 1000);
+  for (unsigned i = 0; i < values.size(); ++i)
+    EXPECT_EQ(find(i), i % 3 == 0 ? nullptr : &values[i]) << i;
+  for (unsigned i = 0; i < values.size(); i += 3)
+    insert(i);
+  for (unsigned i = 0; i < values.size(); ++i)
+    EXPECT_EQ(find(i), &values[i]) << i;
+  EXPECT_GE(index.size(), index.fill() * 4 / 3);
+}
+
+TEST(PointerIndex, StrongHashSeparatesLengthsAndBytes) {
+  EXPECT_NE(strong_hash("ab", 2), strong_hash("ab\0", 3));
+  EXPECT_NE(strong_hash("t1", 2), strong_hash("t2", 2));
+  EXPECT_NE(strong_hash("abcdefgh1", 9), strong_hash("abcdefgh2", 9));
+  EXPECT_EQ(strong_hash("abcdefghij", 9), strong_hash("abcdefghi", 9));
+}
+
 }  // namespace
