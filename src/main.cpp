@@ -1432,6 +1432,19 @@ void export_terminal_names() {
   }
 }
 
+// Under -Orecurse every sub-make's output is captured whole, and so is that
+// of its own sub-makes; a make that lets its sub-makes share its output
+// must not let them believe so.
+void pass_on_whole_capture() {
+  const unsigned int len = unsigned(strlen(output_captured_var));
+  if (output_sync_active && output_sync == output_sync_type::recurse) {
+    variable *v = define_global(output_captured_var, "1", o_default, 0);
+    if (v != nullptr) v->export_ = v_export;
+  } else if (variable *v = lookup_variable(output_captured_var, len); v != nullptr) {
+    v->export_ = v_noexport;
+  }
+}
+
 void read_and_prepare() {
   read_makefiles = read_all_makefiles(makefiles != nullptr ? makefiles->list : nullptr);
   decode_env_switches(STRING_SIZE_TUPLE("MAKEFLAGS"));
@@ -1443,6 +1456,7 @@ void read_and_prepare() {
   // After .NOTPARALLEL is known; the next MAKEFLAGS names the lock.
   output_sync_setup(&sync_lock);
   if (output_sync_active) export_terminal_names();
+  if (output_sync != output_sync_type::none) pass_on_whole_capture();
   convert_to_pattern();
   install_default_implicit_rules();
   count_implicit_rule_limits();

@@ -136,6 +136,8 @@ struct output_capture {
 };
 extern output_capture *output_context;
 extern bool output_sync_active;
+// In the environment of a make whose whole output a parent captures.
+extern const char *const output_captured_var;
 // Decides whether jobs are captured and joins the lock named in *LOCK, or
 // makes one and names it there for the sub-makes.
 void output_sync_setup(stringlist **lock);

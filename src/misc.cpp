@@ -457,11 +457,17 @@ void close_stdout() {
 
 output_capture *output_context = nullptr;
 bool output_sync_active = false;
+const char *const output_captured_var = "MAKE_OUTPUT_CAPTURED";
 
 namespace {
 
 // The lock file this process made and removes at the end.
 char *own_sync_lock = nullptr;
+
+// Set when a make that keeps whole sub-makes together captures all of this
+// one's output: nothing else writes between our blocks, so they need no
+// directory lines of their own; the run's single pair says it all.
+bool wholly_captured = false;
 
 // Any failure is reported once: the run goes on, only less tidily.
 void sync_warning(const char *fmt, const char *what) {
@@ -621,6 +627,7 @@ void output_sync_setup(stringlist **lock) {
   }
   // One job at a time needs nothing kept together.
   output_sync_active = output_sync != output_sync_type::none && job_slots != 1 && !not_parallel;
+  wholly_captured = output_sync != output_sync_type::none && getenv(output_captured_var) != nullptr;
   if (!output_sync_active || sync_lock_fd >= 0)
     return;
   if (*lock != nullptr && (*lock)->idx > 0)
@@ -675,13 +682,15 @@ void output_dump(output_capture *oc) {
     sync_lock_hold hold;
     fflush(stdout);
     fflush(stderr);
-    if (print_directory_flag)
+    if (wholly_captured)
+      log_working_directory(1);
+    else if (print_directory_flag)
       write_directory_line(1);
     if (have_out)
       copy_capture(oc->out_fd, 1);
     if (have_err)
       copy_capture(oc->err_fd, 2);
-    if (print_directory_flag)
+    if (print_directory_flag && !wholly_captured)
       write_directory_line(0);
   }
   if (ftruncate(oc->out_fd, 0) < 0 || (oc->err_fd != oc->out_fd && ftruncate(oc->err_fd, 0) < 0)) {

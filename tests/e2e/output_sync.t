@@ -156,14 +156,10 @@ ready = $(if $(BY_OUTPUT),grep -q $(1) ../out,[ -e ../m.$(1) ])
 status 0
 make[1]: Entering directory `{{TMP}}/x'
 x1
-make[1]: Leaving directory `{{TMP}}/x'
-make[1]: Entering directory `{{TMP}}/x'
 x2
 make[1]: Leaving directory `{{TMP}}/x'
 make[1]: Entering directory `{{TMP}}/y'
 y1
-make[1]: Leaving directory `{{TMP}}/y'
-make[1]: Entering directory `{{TMP}}/y'
 y2
 make[1]: Leaving directory `{{TMP}}/y'
 make[1]: Entering directory `{{TMP}}/x'
@@ -178,6 +174,23 @@ make[1]: Leaving directory `{{TMP}}/x'
 make[1]: Entering directory `{{TMP}}/y'
 y2
 make[1]: Leaving directory `{{TMP}}/y'
+### case: below a sub-make that lets its own sub-makes share its output, they wrap each block again
+### file: Makefile
+all: ; @$(MAKE) $(XSYNC) -C x
+### file: x/Makefile
+all: g1 g2
+g1 g2: ; @$(MAKE) -C $@
+.PHONY: g1 g2
+### file: x/g1/Makefile
+all: a b
+a b: ; @echo $@
+### file: x/g2/Makefile
+all: a b
+a b: ; @echo $@
+### run: make -j4 -Orecurse | grep -c 'make\[2\]: Entering'; make -j4 -Orecurse XSYNC=-Otarget | grep -c 'make\[2\]: Entering'
+### stdout
+2
+4
 ### case: errors of two failing sibling sub-makes each sit inside their own directory lines
 # The checker follows the directory lines as an editor does and compares
 # the directory each compiler-style error line names with the current one.
