@@ -632,11 +632,22 @@ unsigned int choose_seed() {
   return unsigned(now.tv_sec) ^ unsigned(now.tv_nsec) ^ (unsigned(getpid()) << 16);
 }
 
+// A restarted run finds the seed of its first run among the settings that
+// came from MAKEFLAGS, ahead of the command line's own --shuffle.
+bool seed_before_restart(const stringlist *sl, unsigned int *seed) {
+  for (unsigned int i = 0; i < sl->idx; ++i)
+    if (sl->list[i][0] != '\0' && all_digits(sl->list[i])) {
+      *seed = unsigned(strtoul(sl->list[i], nullptr, 10));
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 // The last --shuffle given wins. A random seed is chosen once, and the one
 // setting left is what MAKEFLAGS passes on: a sub-make replays the order.
-void decode_shuffle() {
+void decode_shuffle(bool restarted) {
   if (shuffle_args == nullptr || shuffle_args->idx == 0) return;
   static bool seeded = false;
   const char *arg = shuffle_args->list[shuffle_args->idx - 1];
@@ -650,7 +661,7 @@ void decode_shuffle() {
     shuffle_mode = shuffle_kind::reverse;
   } else if (strcmp(arg, "random") == 0) {
     shuffle_mode = shuffle_kind::random;
-    if (!seeded) shuffle_seed = choose_seed();
+    if (!seeded && !(restarted && seed_before_restart(shuffle_args, &shuffle_seed))) shuffle_seed = choose_seed();
   } else if (*arg != '\0' && all_digits(arg)) {
     shuffle_mode = shuffle_kind::random;
     unsigned long n = strtoul(arg, nullptr, 10);
@@ -1375,7 +1386,7 @@ void start_up(int argc, char **argv, char **envp) {
   decode_env_switches(STRING_SIZE_TUPLE("MAKEFLAGS"));
   note_inherited_trace_options();
   decode_switches(argc, argv, 0);
-  decode_shuffle();
+  decode_shuffle(restarts > 0);
   decode_debug_flags();
   settle_trace_options();
 }
@@ -1448,7 +1459,7 @@ void pass_on_whole_capture() {
 void read_and_prepare() {
   read_makefiles = read_all_makefiles(makefiles != nullptr ? makefiles->list : nullptr);
   decode_env_switches(STRING_SIZE_TUPLE("MAKEFLAGS"));
-  decode_shuffle();
+  decode_shuffle(restarts > 0);
   jobserver_setup();
   define_makeflags(1, 0);
 

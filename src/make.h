@@ -248,7 +248,7 @@ void debug_signal_handler(int sig);
 void decode_env_switches(const char *envar, unsigned int len);
 const char *define_makeflags(int all, int makefile);
 void decode_debug_flags();
-void decode_shuffle();
+void decode_shuffle(bool restarted);  // after a restart, the first run's seed is kept
 char *quote_for_env(char *out, const char *in);
 void print_version();
 

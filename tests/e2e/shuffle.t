@@ -46,6 +46,19 @@ replayed
 make: *** [fail] Error 3 shuffle=SEED
 make: Target `all' not remade because of errors.
 
+### case: a restart after remaking a makefile keeps the seed of the run
+### file: Makefile
+include inc.mk
+all: p1 p2 fail
+p1 p2: ; @:
+fail: ; @exit 3
+inc.mk: ; @echo '# made' > $@; echo '$(filter --shuffle%,$(MAKEFLAGS))' | sed 's/.*=//' > seed
+### run: make -k --shuffle 2> err; sed "s/=$(cat seed)\$/=SEED/" err
+### stdout
+Makefile:1: inc.mk: No such file or directory
+make: *** [fail] Error 3 shuffle=SEED
+make: Target `all' not remade because of errors.
+
 ### case: .WAIT and .NOTPARALLEL still hold under -j4 with a random order
 ### file: Makefile
 .NOTPARALLEL: serial
