@@ -173,8 +173,10 @@ void print_prereq_line(const struct file *file, const dep *d, file_timestamp d_m
 
 // A prerequisite after a .WAIT, or any but the first of a .NOTPARALLEL
 // target's, is not started while one before it is still being made.
+bool is_barrier(const struct file *file, const dep *d) { return d->wait_here || file->notparallel; }
+
 bool must_wait(const struct file *file, const dep *d, bool earlier_running) {
-  return earlier_running && (d->wait_here || file->notparallel);
+  return earlier_running && is_barrier(file, d);
 }
 
 // --shuffle: the order in which a list of prerequisites is visited. Each
@@ -271,7 +273,7 @@ void prereq_walk::walk_list(struct file *owner) {
   if (shuffle_mode == shuffle_kind::none) {
     dep *lastd = nullptr;
     for (dep *d = *headp; d != nullptr; d = d->next) {
-      visit v = step(d, must_wait(owner, d, true));
+      visit v = step(d, is_barrier(owner, d));
       if (v == visit::stop) return;
       if (v == visit::kept)
         lastd = d;
