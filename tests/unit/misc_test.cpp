@@ -145,6 +145,34 @@ TEST_F(MiscMessages, DirectoryLinesOnlyWhenAsked) {
   EXPECT_EQ(GetCapturedStdout(), "");
 }
 
+// Messages said inside a job's scope wait in its capture; a block goes out
+// whole, once, in the directory lines, and an empty one not at all.
+TEST_F(MiscMessages, CapturedBlocks) {
+  char dir[] = "/d";
+  starting_directory = dir;
+  print_directory_flag = 1;
+  CaptureStdout();
+  CaptureStderr();
+  output_capture *oc = output_capture_acquire();
+  ASSERT_NE(oc, nullptr);
+  ASSERT_NE(oc->out_fd, oc->err_fd);  // the two streams go to different files
+  {
+    output_scope scope(oc);
+    message(0, "echo job");
+    error(NILF, "*** [job] Error 1");
+  }
+  ASSERT_EQ(write(oc->out_fd, "from the job\n", 13), 13);
+  message(0, "outside");  // at once, with the run's own directory line
+  output_dump(oc);
+  output_dump(oc);
+  output_capture_release(oc);
+  log_working_directory(0);
+  const std::string out = GetCapturedStdout(), err = GetCapturedStderr();
+  const std::string enter = "make: Entering directory `/d'\n", leave = "make: Leaving directory `/d'\n";
+  EXPECT_EQ(out, enter + "outside\n" + enter + "echo job\nfrom the job\n" + leave + leave);
+  EXPECT_EQ(err, "make: *** [job] Error 1\n");
+}
+
 TEST(MiscAlloc, NeverNull) {
   void *p = xmalloc(0);
   ASSERT_NE(p, nullptr);
