@@ -220,19 +220,21 @@ END { print good " errors in place" }
 status 2
 8 errors in place
 ### case: an interrupted run still writes out what its jobs printed
+# The interrupt reaches the running job too, which dies of it.
 ### file: Makefile
 await = n=0; until $(1); do n=$$((n+1)); [ $$n -lt 400 ] || { echo "gave up: $(1)"; break; }; sleep 0.05; done
 all: a b
 a:
-	@echo captured a; $(call await,[ -e m.b ]); kill -INT $$PPID; echo after the interrupt
+	@echo captured a; $(call await,grep -q 'captured b' out); kill -INT $$PPID; exec sleep 10
 b:
-	@echo captured b; touch m.b
-### run: make -j2 -O; echo "status $?"
+	@echo captured b
+### run: make -j2 -O > out; echo "status $?"; cat out
 ### stdout
+status 130
 captured b
 captured a
-after the interrupt
-status 130
+### stderr
+make: *** [a] Interrupt
 ### case: the setting reaches sub-makes through MAKEFLAGS
 ### file: Makefile
 all: ; @$(MAKE) -f sub.mk
