@@ -512,7 +512,7 @@ off_t capture_size(int fd) {
 // the fatal-signal handler writes captures out too.
 void copy_capture(int from, int to) {
   char buf[8192];
-  // Only what is there now: a job still writing adds to the next block.
+  // Only what is there now, so that a block never feeds on itself.
   const off_t size = capture_size(from);
   for (off_t pos = 0; pos < size;) {
     ssize_t n = pread(from, buf, size_t(std::min<off_t>(off_t(sizeof buf), size - pos)), pos);
@@ -544,10 +544,10 @@ int above_std_streams(int fd) {
 // write at its end, and emptying it starts it afresh.
 int open_capture_file() {
   std::string name = temporary_template("YmoXXXXXX");
-  int fd = above_std_streams(mkostemp(name.data(), O_APPEND | O_CLOEXEC));
+  int fd = mkostemp(name.data(), O_APPEND | O_CLOEXEC);
   if (fd >= 0)
     unlink(name.c_str());
-  return fd;
+  return above_std_streams(fd);
 }
 
 // Owns the files of one capture.
@@ -596,7 +596,9 @@ void open_sync_lock(stringlist *lock) {
 
 void make_sync_lock(stringlist **lock) {
   std::string name = temporary_template("YmsXXXXXX");
-  sync_lock_fd = above_std_streams(mkostemp(name.data(), O_CLOEXEC));
+  sync_lock_fd = mkostemp(name.data(), O_CLOEXEC);
+  if (sync_lock_fd >= 0 && (sync_lock_fd = above_std_streams(sync_lock_fd)) < 0)
+    unlink(name.c_str());
   if (sync_lock_fd < 0) {
     sync_warning(_("warning: cannot create a temporary file in `%s' to synchronise output: %s"),
                  name.substr(0, name.rfind('/') + 1).c_str());
