@@ -115,10 +115,14 @@ variable *define_variable_in_set(const char *name, unsigned int length, const ch
     if (env_overrides && v->origin == o_env)
       v->origin = o_env_override;
     if (origin >= v->origin) {
-      // The new value may be the old one's text; copy before freeing.
-      char *copy = xstrdup(value);
-      free(v->value);
-      v->value = copy;
+      // The new value may be the old one's text; copy before freeing. An
+      // append done in place hands over the record's own buffer.
+      if (value != v->value) {
+        char *copy = xstrdup(value);
+        free(v->value);
+        v->value = copy;
+        v->grown_length = 0;
+      }
       set_location(v, flocp);
       v->origin = origin;
       v->recursive = recursive ? 1 : 0;
@@ -170,6 +174,7 @@ static variable *refresh_special_variable(variable *var) {
   auto grow = [](unsigned long n) { return (n / 500 + 1) * 500; };
   unsigned long max = grow(strlen(var->value));
   var->value = static_cast<char *>(xrealloc(var->value, max));
+  var->grown_length = 0;
 
   char *p = var->value;
   unsigned long len = 0;
@@ -681,7 +686,48 @@ struct assigned_value {
 // "+=": in a target's own set, without a complete value of the target's own,
 // the record only holds the added text and is joined with the enclosing
 // scopes each time it is expanded.
-assigned_value append_value(const char *varname, const char *value, int target_var) {
+// Whether define_variable_in_set, given this origin, would store a new
+// value in the global record v.
+bool global_store_takes_effect(const variable *v, variable_origin origin) {
+  if (lookup_variable_in_set(v->name, v->length, &global_variable_set) != v)
+    return false;
+  if (env_overrides && origin == o_env)
+    origin = o_env_override;
+  variable_origin old = v->origin;
+  if (env_overrides && old == o_env)
+    old = o_env_override;
+  return origin >= old;
+}
+
+// Appends " added" to the value in its own buffer, which grows by doubling,
+// so that a variable extended over and over (MAKEFILE_LIST with every
+// makefile read) costs the added text each time, not the whole value.
+void append_in_place(variable *v, const char *added) {
+  const size_t oldlen = v->grown_length != 0 ? v->grown_length - 1 : strlen(v->value);
+  const size_t addlen = strlen(added);
+  const size_t newlen = oldlen + 1 + addlen;
+  if (v->grown_length == 0 || round_up_2(static_cast<unsigned int>(oldlen)) <= newlen)
+    v->value = static_cast<char *>(xrealloc(v->value, round_up_2(static_cast<unsigned int>(newlen))));
+  v->value[oldlen] = ' ';
+  memcpy(v->value + oldlen + 1, added, addlen + 1);
+  v->grown_length = static_cast<unsigned int>(newlen + 1);
+}
+
+// The record's value followed by the added text: in the record's own buffer
+// when the definition will store it there (handed over as r.text), else in a
+// new one.
+void join_into(assigned_value &r, variable *v, const char *added, bool in_place) {
+  if (in_place && strlen(added) < UINT_MAX / 4 &&
+      (v->grown_length != 0 ? v->grown_length : strlen(v->value)) < UINT_MAX / 4) {
+    append_in_place(v, added);
+    r.text = v->value;
+  } else {
+    r.owned = join_values(v->value, added);
+    r.text = r.owned;
+  }
+}
+
+assigned_value append_value(const char *varname, const char *value, variable_origin origin, int target_var) {
   assigned_value r{value};
   variable *v;
   if (target_var) {
@@ -697,18 +743,17 @@ assigned_value append_value(const char *varname, const char *value, int target_v
     return r;
   if (v->recursive && v->flavor == f_expand) {
     char *added = immediate_value(f_expand, value);
-    r.owned = join_values(v->value, added);
+    join_into(r, v, added, !target_var && global_store_takes_effect(v, origin));
     free(added);
     r.flavor = f_expand;
   } else if (v->recursive) {
-    r.owned = join_values(v->value, value);
+    join_into(r, v, value, !target_var && global_store_takes_effect(v, origin));
   } else {
     char *expanded = allocated_variable_expand(value);
-    r.owned = join_values(v->value, expanded);
+    join_into(r, v, expanded, !target_var && global_store_takes_effect(v, origin));
     free(expanded);
     r.flavor = f_simple;
   }
-  r.text = r.owned;
   return r;
 }
 
@@ -731,7 +776,7 @@ variable *do_variable_definition(const floc *flocp, const char *varname, const c
     a.conditional = 1;
     break;
   case f_append:
-    a = append_value(varname, value, target_var);
+    a = append_value(varname, value, origin, target_var);
     break;
   case f_shell:
   case f_expand:
@@ -781,6 +826,7 @@ void define_automatic_variables() {
   if (v->value[0] == '\0' || v->origin == o_env || v->origin == o_env_override) {
     free(v->value);
     v->value = xstrdup(shell);
+    v->grown_length = 0;
     v->origin = o_file;
   }
 

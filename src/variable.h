@@ -17,6 +17,10 @@ enum variable_export { v_export = 0, v_noexport, v_ifset, v_default };
 struct variable {
   char *name;
   int length;
+  // strlen(value) + 1 while the value sits in a buffer of
+  // round_up_2(strlen(value)) bytes that "+=" grows in place; 0 when the
+  // size of the buffer is not known. Every store of another value resets it.
+  unsigned int grown_length;
   char *value;
   floc fileinfo;
   unsigned int recursive : 1;

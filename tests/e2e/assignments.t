@@ -214,3 +214,26 @@ t: ; @:
 e = x$$
 h = z
 s := y
+
+### case: many appends to one variable, with precedence and expansion in between
+### file: Makefile
+X = a
+X += b
+Y := $(X)
+X += c
+$(foreach i,$(shell seq 1 300),$(eval L += w$i))
+L2 := $(L)
+L += end
+S := s
+S += $(eval S := changed)x
+C += more
+override O += over
+E += f
+F += g
+all: ; @echo '$(X)|$(Y)|$(words $(L2)) $(lastword $(L2)) $(words $(L))|$(S)|$(C)|$(O)|$(E)|$(F)'
+### env: E=e
+### env: F=h
+### run: make C=cmd O=cmd && make -e C=cmd O=cmd
+### stdout
+a b c|a b|300 w300 301|changed x|cmd|cmd over|e f|h g
+a b c|a b|300 w300 301|changed x|cmd|cmd over|e|h
