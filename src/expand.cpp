@@ -15,6 +15,14 @@ unsigned int variable_buffer_length = 0;
 constexpr unsigned int initial_buffer_length = 200;
 constexpr size_t stack_argument_limit = 1000;
 
+// Variables being expanded, one inside the other. Only recursion through
+// variables (or call and eval) can go on without end, and every level of
+// it adds to each later variable lookup, so endless recursion is stopped
+// by count, well before the stack would be; the nesting of the text itself
+// is bounded by its length and by the stack only.
+unsigned int expansion_depth = 0;
+constexpr unsigned int max_expansion_depth = 5000;
+
 // Swaps in a fresh shared buffer for the lifetime of the object and puts the
 // caller's back afterwards, also when a fatal error unwinds (unit tests).
 class fresh_buffer {
@@ -290,23 +298,71 @@ char *allocated_variable_expand_for_file(const char *line, file *f) {
   return buffer.release();
 }
 
+namespace {
+
+// The innermost private copy under expansion; empty when there is none.
+uintptr_t scratch_begin = 0;
+uintptr_t scratch_end = 0;
+
+// Puts the byte back when the piece's expansion is over.
+class ended_in_place {
+public:
+  explicit ended_in_place(char *at) : at_(at), saved_(*at) { *at = '\0'; }
+  ~ended_in_place() { *at_ = saved_; }
+  ended_in_place(const ended_in_place &) = delete;
+  ended_in_place &operator=(const ended_in_place &) = delete;
+
+private:
+  char *at_;
+  char saved_;
+};
+
+// Short arguments are copied to the stack, in a frame of their own so that
+// the recursion through expand_argument does not carry the buffer.
+[[gnu::noinline]] char *expand_short_copy(const char *str, const char *end) {
+  char buf[stack_argument_limit];
+  scratch_copy copy(str, end, buf);
+  return allocated_variable_expand(copy.text());
+}
+
+}  // namespace
+
+scratch_copy::scratch_copy(const char *begin, const char *end, char *buffer)
+    : text_(buffer != nullptr ? buffer : static_cast<char *>(xmalloc(end - begin + 1))),
+      owned_(buffer == nullptr), outer_begin_(reinterpret_cast<const char *>(scratch_begin)),
+      outer_end_(reinterpret_cast<const char *>(scratch_end)) {
+  memcpy(text_, begin, end - begin);
+  text_[end - begin] = '\0';
+  scratch_begin = reinterpret_cast<uintptr_t>(text_);
+  scratch_end = scratch_begin + (end - begin);
+}
+
+scratch_copy::~scratch_copy() {
+  scratch_begin = reinterpret_cast<uintptr_t>(outer_begin_);
+  scratch_end = reinterpret_cast<uintptr_t>(outer_end_);
+  if (owned_)
+    free(text_);
+}
+
+bool within_scratch(const char *begin, const char *end) {
+  return reinterpret_cast<uintptr_t>(begin) >= scratch_begin && reinterpret_cast<uintptr_t>(end) <= scratch_end &&
+         scratch_begin != 0;
+}
+
 char *expand_argument(const char *str, const char *end) {
   if (str == end)
     return xstrdup("");
   if (end == nullptr || *end == '\0')
     return allocated_variable_expand(str);
 
-  const size_t len = end - str;
-  if (len + 1 <= stack_argument_limit) {
-    char buf[stack_argument_limit];
-    memcpy(buf, str, len);
-    buf[len] = '\0';
-    return allocated_variable_expand(buf);
+  if (within_scratch(str, end)) {
+    ended_in_place piece(const_cast<char *>(end));
+    return allocated_variable_expand(str);
   }
-  char *tmp = xstrndup(str, len);
-  char *result = allocated_variable_expand(tmp);
-  free(tmp);
-  return result;
+  if (static_cast<size_t>(end - str) < stack_argument_limit)
+    return expand_short_copy(str, end);
+  scratch_copy copy(str, end);
+  return allocated_variable_expand(copy.text());
 }
 
 char *recursively_expand_for_file(variable *v, file *f) {
@@ -317,6 +373,7 @@ char *recursively_expand_for_file(variable *v, file *f) {
     const floc *saved_reading_file;
     variable_set_list *saved_set_list;
     ~restore() {
+      --expansion_depth;
       expanding_var = saved_expanding_var;
       reading_file = saved_reading_file;
       current_variable_set_list = saved_set_list;
@@ -332,6 +389,8 @@ char *recursively_expand_for_file(variable *v, file *f) {
   if (reading_file == nullptr)
     reading_file = &v->fileinfo;
 
+  if (++expansion_depth > max_expansion_depth || stack_nearly_full())
+    fatal(*expanding_var, _("recursion too deep in expansion of `%s'"), v->name);
   if (v->expanding) {
     if (v->exp_count == 0)
       fatal(*expanding_var, _("Recursive variable `%s' references itself (eventually)"),

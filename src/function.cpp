@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -1378,6 +1379,11 @@ int handle_function(char **op, const char **stringp) {
   if (entry_p == nullptr)
     return 0;
 
+  // A call names the variable it expands when it is too deep (see
+  // recursively_expand_for_file).
+  if (entry_p->func_ptr != func_call && stack_nearly_full())
+    fatal(expansion_floc(), _("recursion too deep in expansion of `%s'"), entry_p->name);
+
   beg = next_token(beg + entry_p->len);
 
   // Find the matching close; the commas only bound the argument count.
@@ -1401,13 +1407,18 @@ int handle_function(char **op, const char **stringp) {
   argv.reserve(nargs + 1);
 
   // Unexpanded arguments are pieces of one scratch copy, each ended at its
-  // comma; expanded ones are fresh strings.
-  char *scratch = nullptr;
+  // comma (in place when the text already is a scratch copy, and put back
+  // afterwards); expanded ones are fresh strings.
+  std::optional<scratch_copy> scratch;
+  bool in_place = false;
   const char *text = beg;
   if (!entry_p->expand_args) {
-    scratch = xstrndup(beg, end - beg);
-    text = scratch;
-    end = scratch + (end - beg);
+    in_place = within_scratch(beg, end);
+    if (!in_place) {
+      scratch.emplace(beg, end);
+      text = scratch->text();
+      end = text + (end - beg);
+    }
   }
 
   for (const char *p = text;;) {
@@ -1431,10 +1442,13 @@ int handle_function(char **op, const char **stringp) {
 
   *op = expand_builtin_function(*op, argc, argv.data(), entry_p);
 
-  if (entry_p->expand_args)
+  if (entry_p->expand_args) {
     for (int i = 0; i < argc; ++i)
       free(argv[i]);
-  else
-    free(scratch);
+  } else if (in_place) {
+    for (int i = 1; i < argc; ++i)
+      argv[i][-1] = ',';
+    *const_cast<char *>(end) = closeparen;
+  }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <locale.h>
+#include <pthread.h>
 
 #include <cctype>
 #include <string>
@@ -1478,9 +1479,7 @@ void read_and_prepare() {
   remote_setup();
 }
 
-}  // namespace
-
-int main(int argc, char **argv, char **envp) {
+int make_main(int argc, char **argv, char **envp) {
   start_up(argc, argv, envp);
   settle_settings(argv);
   define_builtins();
@@ -1501,5 +1500,56 @@ int main(int argc, char **argv, char **envp) {
   if (clock_skew_detected)
     error(NILF, _("warning:  Clock skew detected.  Your build may be incomplete."));
   die(status);
+}
+
+// The work runs on a thread whose stack is sized here rather than by the
+// stack limit, so that deep but finite prerequisite chains and nesting get
+// through even under a small hard limit. Address space only: pages are
+// taken as the stack really grows.
+constexpr size_t work_stack_size = size_t(1) << 30;
+
+struct main_arguments {
+  int argc;
+  char **argv;
+  char **envp;
+  sigset_t mask;
+};
+
+void *run_make_thread(void *p) {
+  auto *a = static_cast<main_arguments *>(p);
+  set_stack_floor(__builtin_frame_address(0), work_stack_size);
+  // The signals are this thread's: the first thread waits with all blocked.
+  pthread_sigmask(SIG_SETMASK, &a->mask, nullptr);
+  make_main(a->argc, a->argv, a->envp);
+  return nullptr;
+}
+
+bool run_on_work_thread(main_arguments &args) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &args.mask);
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, work_stack_size) == 0 &&
+                 pthread_create(&thread, &attr, run_make_thread, &args) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) {
+    pthread_sigmask(SIG_SETMASK, &args.mask, nullptr);
+    return false;
+  }
+  pthread_join(thread, nullptr);  // make_main ends the process itself
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv, char **envp) {
+  main_arguments args{argc, argv, envp, {}};
+  if (run_on_work_thread(args)) return 0;
+  // No thread (address space limited): the ordinary stack, within its limit.
+  rlimit rlim;
+  if (getrlimit(RLIMIT_STACK, &rlim) == 0 && rlim.rlim_cur != RLIM_INFINITY)
+    set_stack_floor(__builtin_frame_address(0), rlim.rlim_cur);
+  return make_main(argc, argv, envp);
 }
 #endif

@@ -164,6 +164,15 @@ class output_scope {
   output_capture *saved_;
 };
 
+// The lowest stack address the recursive parts (expansion, the update walk)
+// may reach: below it they stop with an error while there is still room to
+// report it, whatever the stack limit. Zero: no bound known.
+extern uintptr_t stack_floor;
+void set_stack_floor(const void *top, size_t size);
+inline bool stack_nearly_full() {
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stack_floor;
+}
+
 // ==== module: strcache
 void strcache_init();
 void strcache_print_stats(const char *prefix);

@@ -1,4 +1,6 @@
 // Diagnostics and small utilities shared by every module.
+#include <algorithm>
+
 #include "make.h"
 #include "commands.h"
 #include "dep.h"
@@ -430,6 +432,16 @@ void free_ns_chain(nameseq *n) {
 }
 
 // Identity changes would go here; this system keeps one identity.
+uintptr_t stack_floor = 0;
+
+void set_stack_floor(const void *top, size_t size) {
+  // The room kept back serves the fatal error's way out: the -p dump, the
+  // wait for running jobs, the messages.
+  size_t reserve = std::max<size_t>(size / 8, 512 * 1024);
+  uintptr_t t = reinterpret_cast<uintptr_t>(top);
+  stack_floor = size > reserve && t > size ? t - size + reserve : 0;
+}
+
 void user_access() {}
 void make_access() {}
 void child_access() {}

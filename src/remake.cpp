@@ -82,6 +82,7 @@ void complain(struct file *file) {
 
 int update_file(struct file *file, unsigned int depth) {
   struct file *f = file->double_colon ? file->double_colon : file;
+  if (stack_nearly_full()) fatal(NILF, _("prerequisites nested too deep at `%s'"), file->name);
 
   // A file visited in this pass is pruned, unless it failed quietly before
   // and its diagnostic is now wanted. The mark can match by chance on a

@@ -119,6 +119,24 @@ char *variable_expand(const char *line);
 char *variable_expand_for_file(const char *line, file *f);
 char *allocated_variable_expand_for_file(const char *line, file *f);
 char *expand_argument(const char *str, const char *end);
+
+// A private copy of text under expansion. While it lives, a nested piece of
+// it is ended in place for its own expansion (the byte put back afterwards)
+// instead of being copied again, which keeps memory linear in the nesting.
+class scratch_copy {
+public:
+  scratch_copy(const char *begin, const char *end, char *buffer = nullptr);
+  ~scratch_copy();
+  scratch_copy(const scratch_copy &) = delete;
+  scratch_copy &operator=(const scratch_copy &) = delete;
+  char *text() const { return text_; }
+
+private:
+  char *text_;
+  bool owned_;
+  const char *outer_begin_, *outer_end_;
+};
+bool within_scratch(const char *begin, const char *end);
 char *recursively_expand_for_file(variable *v, file *f);
 char *reference_variable(char *o, const char *name, unsigned int length);
 char *variable_append(const char *name, unsigned int length, const variable_set_list *set);

@@ -22,3 +22,48 @@ status 2
 ### stderr
 make: *** No rule to make target `bad', needed by `all'.
 make: *** No rule to make target `bad', needed by `all'.
+### case: endless recursion through call stops with a message, also under a small hard stack limit
+### file: Makefile
+f = $(call f)
+all: ; @echo $(call f)
+### run: ulimit -Hs 8192 && make
+### stderr
+Makefile:1: *** recursion too deep in expansion of `f'.  Stop.
+### status: 2
+### case: deep but finite nesting and prerequisite chains work under a small hard stack limit
+### file: gen.awk
+BEGIN {
+  s = ""
+  for (i = 0; i < 10000; i++) s = s "$(if x,"
+  s = s "deep"
+  for (i = 0; i < 10000; i++) s = s ")"
+  print "$(info " s ")"
+  print "all: t0 ; @echo chain"
+  for (i = 0; i < 100000; i++) printf "t%d: t%d\n", i, i + 1
+  print "t100000:"
+}
+### run: awk -f gen.awk > deep.mk && ulimit -Hs 8192 && make -r -f deep.mk
+### stdout
+deep
+chain
+### timeout: 120
+### case: memory stays linear in the nesting of strip and foreach
+### file: gen.awk
+function nest(open, n,    s, i) {
+  for (i = 0; i < n; i++) s = s open
+  s = s "x"
+  for (i = 0; i < n; i++) s = s ")"
+  return s
+}
+BEGIN {
+  print "S := " nest("$(strip ", 8000)
+  print "F := " nest("$(foreach v,a,", 8000)
+  print "$(info $S $F)"
+  print "$(info $(shell awk '/VmHWM/ { print ($$2 < 200000 ? \"small\" : \"large \" $$2) }' /proc/$$PPID/status))"
+  print "all: ;"
+}
+### run: awk -f gen.awk > deep.mk && make -s -f deep.mk
+### stdout
+x x
+small
+### timeout: 120
