@@ -12,6 +12,19 @@
 // "jobs" (many independent tiny recipes; for -j), "all" (every one).
 //
 // usage: gen DIR [TARGETS [SEED]]
+//
+// Two more shapes, each written as a Makefile and an equivalent build.ninja,
+// for the side-by-side runs of bench/run:
+//
+//   gen --flat DIR N     N sources src/dK/fI.c in directories of 100, found by
+//                        $(wildcard src/*/*.c); a substitution reference names
+//                        the objects obj/dK/fI.o, made by "obj/%.o: src/%.c"
+//                        with a cp recipe; one final target "out" over all
+//   gen --jobs DIR N     N independent trivial recipes (goal "all"); with
+//                        GROW=1 on the command line the Makefile first builds
+//                        a variable of about 160 MiB, so the recipes start
+//                        from a process of about 400 MiB; the goal "nothing"
+//                        runs no recipe (the cost of growing alone)
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -140,9 +153,67 @@ void write_makefile(const fs::path &dir, const scale &s, std::mt19937 &rng) {
   out << ".PHONY: $(JOBS)\njobs: $(JOBS)\n$(JOBS):\n\t@true\n";
 }
 
+void write_flat(const fs::path &dir, int n, time_t now) {
+  for (int i = 0; i < n; ++i) {
+    const std::string sub = "d" + std::to_string(i / 100);
+    if (i % 100 == 0) {
+      fs::create_directories(dir / "src" / sub);
+      fs::create_directories(dir / "obj" / sub);
+    }
+    touch(dir / "src" / sub / ("f" + std::to_string(i) + ".c"), now - 3600);
+  }
+  std::ofstream mk(dir / "Makefile");
+  mk << "SRCS := $(wildcard src/*/*.c)\n"
+     << "OBJS := $(SRCS:src/%.c=obj/%.o)\n"
+     << "out: $(OBJS)\n\t@touch $@\n"
+     << "obj/%.o: src/%.c\n\tcp $< $@\n";
+  std::ofstream nj(dir / "build.ninja");
+  nj << "rule cp\n  command = cp $in $out\n"
+     << "rule touch\n  command = touch $out\n";
+  std::string all;
+  for (int i = 0; i < n; ++i) {
+    const std::string stem = "d" + std::to_string(i / 100) + "/f" + std::to_string(i);
+    nj << "build obj/" << stem << ".o: cp src/" << stem << ".c\n";
+    all += " obj/" + stem + ".o";
+  }
+  nj << "build out: touch" << all << "\ndefault out\n";
+}
+
+void write_jobs(const fs::path &dir, int n) {
+  std::ofstream mk(dir / "Makefile");
+  // Doubling a 1.25 KiB word 17 times: 160 MiB, and the copies the expansion
+  // makes on the way, without spending long on it.
+  mk << "ifdef GROW\nbig := $(subst x,xxxxxxxxxxxxxxxx,$(subst x,xxxxxxxxxxxxxxxx,xxxxx))\n"
+     ;
+  for (int i = 0; i < 17; ++i) mk << "big := $(big)$(big)\n";
+  mk << "endif\n";
+  std::ofstream nj(dir / "build.ninja");
+  nj << "rule true\n  command = true\n";
+  mk << "all:";
+  for (int i = 0; i < n; ++i) {
+    mk << " j" << i;
+    nj << "build j" << i << ": true\n";
+  }
+  mk << "\nnothing: ; @:\n.PHONY: all nothing";
+  for (int i = 0; i < n; ++i) mk << " j" << i;
+  mk << "\n";
+  for (int i = 0; i < n; ++i) mk << "j" << i << ":\n\t@true\n";
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 4 && (std::string(argv[1]) == "--flat" || std::string(argv[1]) == "--jobs")) {
+    const fs::path dir = argv[2];
+    const int n = atoi(argv[3]);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (std::string(argv[1]) == "--flat")
+      write_flat(dir, n, time(nullptr));
+    else
+      write_jobs(dir, n);
+    return 0;
+  }
   if (argc < 2) {
     fprintf(stderr, "usage: %s DIR [TARGETS [SEED]]\n", argv[0]);
     return 2;
