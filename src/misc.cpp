@@ -616,6 +616,10 @@ void make_sync_lock(stringlist **lock) {
                  name.substr(0, name.rfind('/') + 1).c_str());
     return;
   }
+  // Sub-makes may run elsewhere (-C): they need the path from the root.
+  char cwd[PATH_MAX];
+  if (name[0] != '/' && getcwd(cwd, sizeof cwd) != nullptr)
+    name = std::string(cwd) + '/' + name;
   own_sync_lock = xstrdup(name.c_str());
   static bool registered = false;
   if (!registered && atexit([] { output_sync_remove_lock(); }) == 0)

@@ -272,6 +272,19 @@ b done
 c done
 ### stderr
 make: warning: cannot create a temporary file in `missing/' to synchronise output: No such file or directory
+### case: with a relative TMPDIR a sub-make elsewhere still finds the lock
+### file: Makefile
+all: ; @$(MAKE) -s -C sub
+### file: sub/Makefile
+all: a b
+a b: ; @echo $@
+### dir: tmp
+### dir: sub/tmp
+### env: TMPDIR=tmp
+### run: make -j2 -O | sort
+### stdout
+a
+b
 ### case: with -w each block is wrapped in the directory lines
 ### file: Makefile
 all: a
