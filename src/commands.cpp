@@ -368,6 +368,7 @@ void fatal_error_signal(int sig) {
 
   remove_intermediates(1);
   output_sync_remove_lock();
+  remove_pool_fifo();
 
   if (sig == SIGQUIT) exit(1);
 

@@ -149,23 +149,47 @@ int load_too_high() {
 
 namespace {
 
-// The "--jobserver-fds" value this invocation made as the master; values
-// that came from the command line belong to the switch decoder.
-stringlist *own_fds_value = nullptr;
+// The announcement this invocation made as the master; values that came
+// from the command line or MAKEFLAGS belong to the switch decoder.
+stringlist *own_announcement = nullptr;
 
-void free_own_fds_value() {
-  if (own_fds_value != nullptr && jobserver_fds == own_fds_value) {
-    free(const_cast<char *>(own_fds_value->list[0]));
-    free(own_fds_value->list);
-    free(own_fds_value);
+// The named pipe of a fifo-style pool this invocation created, and the
+// process that removes it (a child between fork and exec must not).
+char *pool_fifo = nullptr;
+pid_t pool_fifo_owner = 0;
+
+void forget_own_announcement() {
+  if (own_announcement != nullptr && jobserver_auth == own_announcement) {
+    free(const_cast<char *>(own_announcement->list[0]));
+    free(own_announcement->list);
+    free(own_announcement);
   }
-  own_fds_value = nullptr;
-  jobserver_fds = nullptr;
+  own_announcement = nullptr;
+  jobserver_auth = nullptr;
 }
 
-}  // namespace
+void announce_pool(const char *value) {
+  forget_own_announcement();
+  auto *l = static_cast<stringlist *>(xmalloc(sizeof(stringlist)));
+  l->list = static_cast<const char **>(xmalloc(2 * sizeof(const char *)));
+  l->list[0] = xstrdup(value);
+  l->list[1] = nullptr;
+  l->idx = 1;
+  l->max = 2;
+  jobserver_auth = own_announcement = l;
+}
 
-namespace {
+constexpr std::string_view fifo_prefix = "fifo:";
+
+enum class pool_style { pipe, fifo };
+
+pool_style requested_style() {
+  if (jobserver_style == nullptr || jobserver_style->idx == 0) return pool_style::pipe;
+  std::string_view style = jobserver_style->list[jobserver_style->idx - 1];
+  if (style == "pipe") return pool_style::pipe;
+  if (style == "fifo") return pool_style::fifo;
+  fatal(NILF, _("invalid --jobserver-style value `%s': expected `pipe' or `fifo'"), jobserver_style->list[jobserver_style->idx - 1]);
+}
 
 // An inherited descriptor is trusted only when it is an end of a pipe (or
 // fifo) open for its direction: a number that names a file, a terminal or
@@ -182,16 +206,48 @@ bool usable_pool(const int fds[2]) {
          rst.st_dev == wst.st_dev && rst.st_ino == wst.st_ino;
 }
 
-void join_inherited_pool() {
-  const char *fds = jobserver_fds->list[0];
-  for (unsigned int i = 1; i < jobserver_fds->idx; ++i)
-    if (!streq(jobserver_fds->list[i], fds)) fatal(NILF, _("internal error: multiple --jobserver-fds options"));
-  if (sscanf(fds, "%d,%d", &job_fds[0], &job_fds[1]) != 2)
-    fatal(NILF, _("internal error: invalid --jobserver-fds string `%s'"), fds);
-  DB(dbg_jobs, (_("Jobserver client (fds %d,%d)\n"), job_fds[0], job_fds[1]));
+// Both ends of a pool reached by name: one descriptor open both ways, and
+// a second one for the write end, so that closing stays the same as for a
+// pipe. Neither is inherited: the children find the fifo by its name.
+bool open_pool_fifo(const char *path) {
+  int fd = open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  int wfd = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  if (wfd < 0) {
+    close(fd);
+    return false;
+  }
+  job_fds[0] = fd;
+  job_fds[1] = wfd;
+  return true;
+}
 
+[[noreturn]] void malformed_announcement(const char *value) {
+  fatal(NILF, _("internal error: invalid --%s string `%s'"), jobserver_auth_option, value);
+}
+
+// Opens the pool named by VALUE into job_fds; false when it is not there.
+bool find_inherited_pool(const char *value) {
+  std::string_view text = value;
+  if (text.substr(0, fifo_prefix.size()) == fifo_prefix && std::string_view(jobserver_auth_option) == "jobserver-auth") {
+    const char *path = value + fifo_prefix.size();
+    if (*path == '\0') malformed_announcement(value);
+    DB(dbg_jobs, (_("Jobserver client (fifo %s)\n"), path));
+    // Opened only when it is going to be used.
+    return job_slots == 0 && open_pool_fifo(path);
+  }
+  int end = 0;
+  if (sscanf(value, "%d,%d%n", &job_fds[0], &job_fds[1], &end) != 2 || value[end] != '\0')
+    malformed_announcement(value);
+  DB(dbg_jobs, (_("Jobserver client (fds %d,%d)\n"), job_fds[0], job_fds[1]));
+  return usable_pool(job_fds);
+}
+
+// The last announcement given wins, whichever of the two spellings it used.
+void join_inherited_pool() {
   // Descriptors that are not the pool are not ours to close either.
-  if (!usable_pool(job_fds)) job_fds[0] = job_fds[1] = -1;
+  if (!find_inherited_pool(jobserver_auth->list[jobserver_auth->idx - 1])) job_fds[0] = job_fds[1] = -1;
   if (job_slots > 0) {
     error(NILF, _("warning: -jN forced in submake: disabling jobserver mode."));
   } else if (job_fds[0] < 0) {
@@ -208,7 +264,7 @@ void join_inherited_pool() {
       close(job_fds[1]);
     }
     job_fds[0] = job_fds[1] = -1;
-    jobserver_fds = nullptr;
+    jobserver_auth = nullptr;
   }
 }
 
@@ -221,31 +277,77 @@ unsigned int max_pool_slots(int fd) {
   return capacity > 0 ? unsigned(capacity) / 2 : 2048u;
 }
 
-}  // namespace
+// A fresh name from the temporary-file template, taken by the fifo: the
+// name mkstemp found free is given up and claimed again by mkfifo, which
+// fails rather than reuse a name that someone took in between.
+void create_pool_fifo() {
+  const char *tmpdir = getenv("TMPDIR");
+  std::string templ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  if (templ.back() != '/') templ += '/';
+  templ += "YmXXXXXX";
+  for (;;) {
+    std::string path = templ;
+    int fd = mkstemp(path.data());
+    if (fd < 0) pfatal_with_name(_("creating jobs fifo"));
+    close(fd);
+    unlink(path.c_str());
+    if (mkfifo(path.c_str(), 0600) == 0) {
+      pool_fifo = xstrdup(path.c_str());
+      break;
+    }
+    if (errno != EEXIST) pfatal_with_name(_("creating jobs fifo"));
+  }
+  pool_fifo_owner = getpid();
+  static bool registered = false;
+  if (!registered) atexit(remove_pool_fifo);
+  registered = true;
+  if (!open_pool_fifo(pool_fifo)) pfatal_with_name(_("creating jobs fifo"));
+}
 
-void jobserver_setup() {
-  if (jobserver_fds != nullptr && jobserver_fds->idx > 0) join_inherited_pool();
+void create_pool() {
+  pool_style style = requested_style();
+  if (style == pool_style::fifo)
+    create_pool_fifo();
+  else if (pipe(job_fds) < 0)
+    pfatal_with_name(_("creating jobs pipe"));
+  if ((job_rfd = dup(job_fds[0])) < 0) pfatal_with_name(_("creating jobs pipe"));
+  job_slots = std::min(job_slots, max_pool_slots(job_fds[1]));
+  master_job_slots = job_slots;
+  // Our own implicit slot needs no token.
+  while (--job_slots)
+    if (write_token(job_fds[1]) != 1) pfatal_with_name(_("init jobserver pipe"));
 
-  if (job_slots > 1) {
-    if (pipe(job_fds) < 0 || (job_rfd = dup(job_fds[0])) < 0) pfatal_with_name(_("creating jobs pipe"));
-    job_slots = std::min(job_slots, max_pool_slots(job_fds[1]));
-    master_job_slots = job_slots;
-    // Our own implicit slot needs no token.
-    while (--job_slots)
-      if (write_token(job_fds[1]) != 1) pfatal_with_name(_("init jobserver pipe"));
-
+  if (style == pool_style::fifo) {
+    announce_pool((std::string(fifo_prefix) + pool_fifo).c_str());
+  } else {
     char buf[64];
     snprintf(buf, sizeof buf, "%d,%d", job_fds[0], job_fds[1]);
-    free_own_fds_value();
-    auto *fds = static_cast<stringlist *>(xmalloc(sizeof(stringlist)));
-    fds->list = static_cast<const char **>(xmalloc(2 * sizeof(const char *)));
-    fds->list[0] = xstrdup(buf);
-    fds->list[1] = nullptr;
-    fds->idx = 1;
-    fds->max = 2;
-    jobserver_fds = fds;
-    own_fds_value = fds;
+    announce_pool(buf);
   }
+}
+
+// The tokens left in the pool of which this invocation is the master, the
+// implicit slot included. Nobody else writes any more: our fifo's
+// descriptor is open for writing too, so its reads must not wait.
+unsigned int count_pool_tokens() {
+  close(job_fds[1]);
+  if (pool_fifo != nullptr) fcntl(job_fds[0], F_SETFL, fcntl(job_fds[0], F_GETFL) | O_NONBLOCK);
+  unsigned int tokens = 1;
+  char tok;
+  while (read(job_fds[0], &tok, 1) == 1) ++tokens;
+  return tokens;
+}
+
+}  // namespace
+
+void remove_pool_fifo() {
+  if (pool_fifo != nullptr && getpid() == pool_fifo_owner) unlink(pool_fifo);
+}
+
+void jobserver_setup() {
+  requested_style();
+  if (jobserver_auth != nullptr && jobserver_auth->idx > 0) join_inherited_pool();
+  if (job_slots > 1) create_pool();
 }
 
 void clean_jobserver(int status) {
@@ -260,10 +362,7 @@ void clean_jobserver(int status) {
   }
 
   if (master_job_slots) {
-    close(job_fds[1]);
-    unsigned int tokens = 1;
-    char tok;
-    while (read(job_fds[0], &tok, 1) == 1) ++tokens;
+    unsigned int tokens = count_pool_tokens();
     if (tokens != master_job_slots)
       error(NILF, _("INTERNAL: Exiting with %u jobserver tokens available; should be %u!"), tokens,
             master_job_slots);
@@ -271,7 +370,10 @@ void clean_jobserver(int status) {
     job_fds[0] = job_fds[1] = -1;
     job_slots = default_job_slots;
     master_job_slots = 0;
-    free_own_fds_value();
+    forget_own_announcement();
+    remove_pool_fifo();
+    free(pool_fifo);
+    pool_fifo = nullptr;
   }
 }
 

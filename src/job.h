@@ -68,6 +68,9 @@ void block_sigs();
 void unblock_sigs();
 void clean_jobserver(int status);
 void jobserver_setup();
+// Removes the named pipe of a fifo-style pool this process created; safe
+// in a signal handler.
+void remove_pool_fifo();
 // The SIGCHLD handling: restartable system calls normally (set_handler 0),
 // interruptible ones while a job token is awaited; with set_alarm also the
 // one-second SIGALRM that retries jobs held back by the load limit. The main

@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <cctype>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@ stringlist *include_directories = nullptr;
 stringlist *old_files = nullptr;
 stringlist *new_files = nullptr;
 stringlist *eval_strings = nullptr;
-stringlist *jobserver_fds = nullptr;
+stringlist *jobserver_auth = nullptr;
+const char *jobserver_auth_option = "jobserver-auth";
+stringlist *jobserver_style = nullptr;
 stringlist *db_flags = nullptr;
 stringlist *verbosity_flags = nullptr;
 stringlist *shuffle_args = nullptr;
@@ -140,7 +143,10 @@ const command_switch switches[] = {
     {'i', st::flag, &ignore_errors_flag, 1, 1, 0, nullptr, nullptr, "ignore-errors"},
     {'I', st::filename, &include_directories, 1, 1, 0, nullptr, nullptr, "include-dir"},
     {'j', st::positive_int, &job_slots, 1, 1, 0, &inf_jobs, &default_job_slots, "jobs"},
-    {129, st::string, &jobserver_fds, 1, 1, 0, nullptr, nullptr, "jobserver-fds"},
+    // The pool is announced in both spellings; both rows fill one list.
+    {170, st::string, &jobserver_auth, 1, 1, 0, nullptr, nullptr, "jobserver-auth"},
+    {129, st::string, &jobserver_auth, 1, 1, 0, nullptr, nullptr, "jobserver-fds"},
+    {171, st::string, &jobserver_style, 1, 1, 0, nullptr, nullptr, "jobserver-style"},
     {'k', st::flag, &keep_going_flag, 1, 1, 0, nullptr, &default_keep_going_flag, "keep-going"},
     {'l', st::floating, &max_load_average, 1, 1, 0, &default_load_average, &default_load_average,
      "load-average"},
@@ -381,6 +387,7 @@ void decode_switches(int argc, char **argv, int env) {
     }
     if (!env && cs->c == 'f' && optarg != nullptr) note_makefile_arg(argv);
     if (!apply_switch(cs, optarg, argc, argv, env)) bad = true;
+    if (cs->value_ptr == &jobserver_auth) jobserver_auth_option = cs->long_name;
   }
   // "--" or the end: whatever is left is goals and assignments.
   for (; optind < argc; ++optind) handle_non_switch_argument(argv[optind], env);
@@ -491,6 +498,16 @@ struct flag {
   bool long_form;  // written with its long name even when it has a letter
 };
 
+// The pool in use: every reader finds it under --jobserver-auth, older
+// ones a pair of descriptors under --jobserver-fds.
+template <typename Add>
+void announce_pool(const command_switch *cs, const stringlist *sl, Add add) {
+  if (sl == nullptr || sl->idx == 0) return;
+  const char *value = sl->list[sl->idx - 1];
+  if (cs->long_name == std::string_view("jobserver-fds") && strncmp(value, "fifo:", 5) == 0) return;
+  add(cs, value);
+}
+
 void collect_flags(std::vector<flag> &out, int all, int makefile) {
   auto add = [&out](const command_switch *cs, const char *arg) {
     out.push_back(flag{cs, arg ? arg : "", arg != nullptr, cs->c > 127});
@@ -537,7 +554,9 @@ void collect_flags(std::vector<flag> &out, int all, int makefile) {
         if (!all) break;
         // Added back to front, so that they come out in the order given.
         const stringlist *sl = *static_cast<stringlist *const *>(cs->value_ptr);
-        if (sl != nullptr)
+        if (cs->value_ptr == &jobserver_auth) {
+          announce_pool(cs, sl, add);
+        } else if (sl != nullptr)
           for (unsigned int i = sl->idx; i-- > 0;) add(cs, sl->list[i]);
         break;
       }
@@ -571,6 +590,11 @@ std::string switches_text(int all, int makefile) {
   // The pending list is built by pushing at the front: walk it backwards.
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
     bool is_long = it->long_form;
+    // The second spelling of the pool follows the first as a word of its
+    // own, without an empty "-" word between them.
+    if (it != pending.rbegin() && it->cs->value_ptr == &jobserver_auth &&
+        std::prev(it)->cs->value_ptr == &jobserver_auth)
+      s.resize(s.size() - 2);
     if (is_long) {
       s += " --";
       s += it->cs->long_name;
@@ -729,6 +753,7 @@ const char *const usage[] = {
     N_("  -I DIRECTORY, --include-dir=DIRECTORY\n"
        "                              Search DIRECTORY for included makefiles.\n"),
     N_("  -j [N], --jobs[=N]          Allow N jobs at once; infinite jobs with no arg.\n"),
+    N_("  --jobserver-style=STYLE     Share the job slots through a pipe or a fifo.\n"),
     N_("  -k, --keep-going            Keep going when some targets can't be made.\n"),
     N_("  -l [N], --load-average[=N], --max-load[=N]\n"
        "                              Don't start multiple jobs unless load is below N.\n"),
@@ -951,7 +976,7 @@ void define_initial_variables() {
   define_global(".SHELLFLAGS", "-c", o_default, 0);
   define_global(".FEATURES",
                 "target-specific order-only second-expansion else-if shortest-stem undefine "
-                "archives jobserver check-symlink grouped-target extra-prereqs notintermediate output-sync "
+                "archives jobserver jobserver-fifo check-symlink grouped-target extra-prereqs notintermediate output-sync "
                 "shuffle",
                 o_default, 0);
 }

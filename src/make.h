@@ -203,7 +203,12 @@ extern stringlist *include_directories;
 extern stringlist *old_files;
 extern stringlist *new_files;
 extern stringlist *eval_strings;
-extern stringlist *jobserver_fds;
+// The pool announcements given (--jobserver-fds and --jobserver-auth share
+// one list, in the order given), the long name of the switch that gave the
+// last one, and the --jobserver-style values.
+extern stringlist *jobserver_auth;
+extern const char *jobserver_auth_option;
+extern stringlist *jobserver_style;
 extern stringlist *db_flags;
 extern stringlist *verbosity_flags;
 extern int always_make_set;

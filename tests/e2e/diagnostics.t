@@ -659,16 +659,18 @@ Usage: make [options] [target] ...
 ### stderr
 make: the `-f' option requires a non-empty string argument
 make: *** empty string invalid as file name.  Stop.
-### case: a malformed jobserver option
+### case: a malformed jobserver option names the spelling and the text
 ### file: Makefile
 all: ; @echo all
-### run: make --jobserver-fds=x; echo "status $?"; make --jobserver-fds=3,4 --jobserver-fds=5,6; echo "status $?"
+### run: make --jobserver-fds=x; echo "status $?"; make --jobserver-fds=3,4 --jobserver-auth=3x; echo "status $?"; MAKEFLAGS=' --jobserver-auth=fifo: -j' make; echo "status $?"
 ### stdout
+status 2
 status 2
 status 2
 ### stderr
 make: *** internal error: invalid --jobserver-fds string `x'.  Stop.
-make: *** internal error: multiple --jobserver-fds options.  Stop.
+make: *** internal error: invalid --jobserver-auth string `3x'.  Stop.
+make: *** internal error: invalid --jobserver-auth string `fifo:'.  Stop.
 ### case: the program name is the last part of the command name
 ### file: Makefile
 all: ; @exit 1

@@ -54,7 +54,7 @@ e --eval=X=1
 all: ; @echo '$(MAKEFLAGS)'
 ### run: make -k -j4
 ### stdout
-k --jobserver-fds={{*}},{{*}} -j
+k --jobserver-fds={{*}},{{*}} --jobserver-auth={{*}},{{*}} -j
 ### status: 0
 ### case: -j without a number
 ### file: Makefile

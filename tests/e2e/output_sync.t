@@ -239,7 +239,7 @@ make: *** [a] Interrupt
 ### file: Makefile
 all: ; @$(MAKE) -f sub.mk
 ### file: sub.mk
-all: ; @echo '[$(filter-out --sync-lock=% --jobserver-fds=%,$(MAKEFLAGS))]'
+all: ; @echo '[$(filter-out --sync-lock=% --jobserver-fds=% --jobserver-auth=%,$(MAKEFLAGS))]'
 ### run: for o in -O -Otarget -Oline -Orecurse -Onone --output-sync --output-sync=line '-j2 -Orecurse'; do make $o | grep -v directory; done
 ### stdout
 [wO]

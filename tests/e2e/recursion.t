@@ -186,10 +186,10 @@ a b c:
 ### file: Makefile
 all: ; @$(MAKE) -s -C sub
 ### file: sub/Makefile
-all: ; @echo '$(MAKEFLAGS)' | sed 's/[0-9][0-9]*,[0-9][0-9]*/R,W/'
+all: ; @echo '$(MAKEFLAGS)' | sed 's/[0-9][0-9]*,[0-9][0-9]*/R,W/g'
 ### run: make -j3
 ### stdout
-s --jobserver-fds=R,W -j
+s --jobserver-fds=R,W --jobserver-auth=R,W -j
 ### case: an explicit -j in a sub-make disables the shared pool with a warning
 ### file: Makefile
 all: ; @$(MAKE) -j2 -s -C sub

@@ -13,7 +13,7 @@ all: ; @echo '[$(MFLAGS)] [$(MAKEFLAGS)]'
 ### dir: inc
 ### run: make -j2 -l3 -k -I inc -I 'b c' -o old -W new
 ### stdout
-[-l 3 -k --jobserver-fds={{*}},{{*}} -j -I inc -I b\ c] [l 3 -k --jobserver-fds={{*}},{{*}} -j -I inc -I b\ c]
+[-l 3 -k --jobserver-fds={{*}},{{*}} --jobserver-auth={{*}},{{*}} -j -I inc -I b\ c] [l 3 -k --jobserver-fds={{*}},{{*}} --jobserver-auth={{*}},{{*}} -j -I inc -I b\ c]
 ### case: a sub-make rebuilds the MAKEFLAGS text; assignments come back most recent first, a simple one expanded again
 ### file: Makefile
 all: ; @echo 'top [$(MAKEFLAGS)]'; $(MAKE) -f sub.mk
@@ -21,8 +21,8 @@ all: ; @echo 'top [$(MAKEFLAGS)]'; $(MAKE) -f sub.mk
 all: ; @echo 'sub [$(MAKEFLAGS)]'
 ### run: make -s -j2 -l3 -k -I 'b c' --eval='A = 1' 'FOO=x y' 'B:=$$z'
 ### stdout
-top [sl 3 -k --jobserver-fds={{*}} -j -I b\ c --eval=A\ =\ 1 -- B:=$$z FOO=x\ y]
-sub [sl 3 -k --jobserver-fds={{*}} -j -I b\ c --eval=A\ =\ 1 -- FOO=x\ y B:=]
+top [sl 3 -k --jobserver-fds={{*}},{{*}} --jobserver-auth={{*}},{{*}} -j -I b\ c --eval=A\ =\ 1 -- B:=$$z FOO=x\ y]
+sub [sl 3 -k --jobserver-fds={{*}},{{*}} --jobserver-auth={{*}},{{*}} -j -I b\ c --eval=A\ =\ 1 -- FOO=x\ y B:=]
 ### case: -r and -R; -R brings -r
 ### file: Makefile
 all: ; @echo '[$(MAKEFLAGS)]'

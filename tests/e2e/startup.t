@@ -127,10 +127,10 @@ from env|from env|environment
 ### status: 0
 ### case: the start-up variables
 ### file: Makefile
-all: ; @echo '$(.SHELLFLAGS)|$(MAKE)|$(filter jobserver,$(.FEATURES))|$(CURDIR)'
+all: ; @echo '$(.SHELLFLAGS)|$(MAKE)|$(filter jobserver jobserver-fifo,$(.FEATURES))|$(CURDIR)'
 ### run: make
 ### stdout
--c|make|jobserver|{{TMP}}
+-c|make|jobserver jobserver-fifo|{{TMP}}
 ### status: 0
 ### case: a relative program path is made absolute for recursion
 ### file: Makefile

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "job.h"
 
@@ -188,7 +189,7 @@ class JobServer : public testing::Test {
     program = "make";
     job_fds[0] = job_fds[1] = -1;
     job_rfd = -1;
-    jobserver_fds = nullptr;
+    jobserver_auth = nullptr;
     master_job_slots = 0;
     jobserver_tokens = 0;
   }
@@ -199,7 +200,7 @@ class JobServer : public testing::Test {
       if (fd >= 0) close(fd);
       fd = -1;
     }
-    jobserver_fds = nullptr;
+    jobserver_auth = nullptr;
     master_job_slots = 0;
     job_slots = 1;
     program = saved_program_;
@@ -236,9 +237,9 @@ TEST_F(JobServer, MasterWritesOneTokenLessThanSlots) {
   EXPECT_EQ(master_job_slots, 4u);
   ASSERT_GE(job_fds[0], 0);
   ASSERT_GE(job_rfd, 0);
-  ASSERT_NE(jobserver_fds, nullptr);
-  ASSERT_EQ(jobserver_fds->idx, 1u);
-  EXPECT_EQ(std::string(jobserver_fds->list[0]), std::to_string(job_fds[0]) + "," + std::to_string(job_fds[1]));
+  ASSERT_NE(jobserver_auth, nullptr);
+  ASSERT_EQ(jobserver_auth->idx, 1u);
+  EXPECT_EQ(std::string(jobserver_auth->list[0]), std::to_string(job_fds[0]) + "," + std::to_string(job_fds[1]));
 
   // All tokens back: nothing to report, and the settings are restored.
   CaptureStderr();
@@ -246,7 +247,7 @@ TEST_F(JobServer, MasterWritesOneTokenLessThanSlots) {
   EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_EQ(job_slots, 1u);
   EXPECT_EQ(job_fds[0], -1);
-  EXPECT_EQ(jobserver_fds, nullptr);
+  EXPECT_EQ(jobserver_auth, nullptr);
 }
 
 TEST_F(JobServer, MasterReportsMissingTokens) {
@@ -279,7 +280,7 @@ TEST_F(JobServer, ClientJoinsThePipe) {
   int pd[2];
   ASSERT_EQ(pipe(pd), 0);
   std::string value = std::to_string(pd[0]) + "," + std::to_string(pd[1]);
-  jobserver_fds = Fds({value.c_str(), value.c_str()});
+  jobserver_auth = Fds({value.c_str(), value.c_str()});
   job_slots = 0;
   jobserver_setup();
   EXPECT_EQ(job_fds[0], pd[0]);
@@ -293,7 +294,7 @@ TEST_F(JobServer, ClientWithForcedSlotsDropsThePipe) {
   int pd[2];
   ASSERT_EQ(pipe(pd), 0);
   std::string value = std::to_string(pd[0]) + "," + std::to_string(pd[1]);
-  jobserver_fds = Fds({value.c_str()});
+  jobserver_auth = Fds({value.c_str()});
   job_slots = 2;
   CaptureStderr();
   jobserver_setup();
@@ -307,7 +308,7 @@ TEST_F(JobServer, ClientWithForcedSlotsDropsThePipe) {
 TEST_F(JobServer, ClientWithClosedPipeRunsSerially) {
   // Descriptors nobody has open: the parent did not pass the pipe on.
   ASSERT_EQ(fcntl(1000, F_GETFD), -1);
-  jobserver_fds = Fds({"1000,1001"});
+  jobserver_auth = Fds({"1000,1001"});
   job_slots = 0;
   CaptureStderr();
   jobserver_setup();
@@ -315,19 +316,83 @@ TEST_F(JobServer, ClientWithClosedPipeRunsSerially) {
             "make: warning: jobserver unavailable: using -j1.  Add `+' to parent make rule.\n");
   EXPECT_EQ(job_slots, 1u);
   EXPECT_EQ(job_fds[0], -1);
-  EXPECT_EQ(jobserver_fds, nullptr);
+  EXPECT_EQ(jobserver_auth, nullptr);
 }
 
-TEST_F(JobServer, BadOptionValuesAreFatal) {
-  jobserver_fds = Fds({"3,4", "5,6"});
-  CaptureStderr();
-  EXPECT_THROW(jobserver_setup(), make_exit);
-  EXPECT_EQ(GetCapturedStderr(), "make: *** internal error: multiple --jobserver-fds options.  Stop.\n");
+TEST_F(JobServer, BadOptionValuesAreFatalNamingTheSpellingGiven) {
+  struct {
+    const char *option, *value, *message;
+  } cases[] = {
+      {"jobserver-fds", "junk", "make: *** internal error: invalid --jobserver-fds string `junk'.  Stop.\n"},
+      {"jobserver-fds", "3,4x", "make: *** internal error: invalid --jobserver-fds string `3,4x'.  Stop.\n"},
+      {"jobserver-fds", "fifo:/tmp/p",
+       "make: *** internal error: invalid --jobserver-fds string `fifo:/tmp/p'.  Stop.\n"},
+      {"jobserver-auth", "x", "make: *** internal error: invalid --jobserver-auth string `x'.  Stop.\n"},
+      {"jobserver-auth", "fifo:", "make: *** internal error: invalid --jobserver-auth string `fifo:'.  Stop.\n"},
+  };
+  for (const auto &c : cases) {
+    jobserver_auth = Fds({"3,4", c.value});
+    jobserver_auth_option = c.option;
+    job_slots = 0;
+    CaptureStderr();
+    EXPECT_THROW(jobserver_setup(), make_exit) << c.value;
+    EXPECT_EQ(GetCapturedStderr(), c.message);
+  }
+  jobserver_auth_option = "jobserver-auth";
+}
 
-  jobserver_fds = Fds({"junk"});
+TEST_F(JobServer, ClientJoinsAFifoByName) {
+  char dir[] = "/tmp/jsXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/pool";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::string value = "fifo:" + path;
+  jobserver_auth = Fds({"1000,1001", value.c_str()});
+  job_slots = 0;
+  jobserver_setup();
+  EXPECT_GE(job_fds[0], 0);
+  EXPECT_GE(job_rfd, 0);
+  EXPECT_EQ(job_slots, 0u);
+  // Our descriptors are not inherited: children open the fifo by name.
+  EXPECT_EQ(fcntl(job_fds[0], F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
+TEST_F(JobServer, MasterOfAFifoPoolRemovesItAtTheEnd) {
+  char dir[] = "/tmp/jsXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  setenv("TMPDIR", dir, 1);
+  stringlist *style = Fds({"fifo"});
+  jobserver_style = style;
+  job_slots = 3;
+  jobserver_setup();
+  unsetenv("TMPDIR");
+  ASSERT_NE(jobserver_auth, nullptr);
+  std::string value = jobserver_auth->list[0];
+  ASSERT_EQ(value.rfind(std::string("fifo:") + dir + "/", 0), 0u) << value;
+  struct stat st;
+  ASSERT_EQ(stat(value.c_str() + 5, &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Available(job_fds[0]), 2);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(write(job_fds[1], "+", 1), 1);
+
+  CaptureStderr();
+  clean_jobserver(0);
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_NE(stat(value.c_str() + 5, &st), 0);
+  jobserver_style = nullptr;
+  EXPECT_EQ(rmdir(dir), 0);
+}
+
+TEST_F(JobServer, UnknownStyleIsFatal) {
+  jobserver_style = Fds({"fifo", "socket"});
   CaptureStderr();
   EXPECT_THROW(jobserver_setup(), make_exit);
-  EXPECT_EQ(GetCapturedStderr(), "make: *** internal error: invalid --jobserver-fds string `junk'.  Stop.\n");
+  EXPECT_EQ(GetCapturedStderr(),
+            "make: *** invalid --jobserver-style value `socket': expected `pipe' or `fifo'.  Stop.\n");
+  jobserver_style = nullptr;
 }
 
 TEST_F(JobServer, NoLoadLimitNeverHoldsBack) {

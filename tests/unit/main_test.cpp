@@ -85,7 +85,7 @@ protected:
              &warn_undefined_variables_flag, &posix_pedantic, &db_level};
     for (int *p : ints_) saved_ints_.push_back(*p), *p = 0;
     lists_ = {&makefiles, &directories, &include_directories, &old_files, &new_files,
-              &eval_strings, &jobserver_fds, &db_flags, &verbosity_flags};
+              &eval_strings, &jobserver_auth, &db_flags, &verbosity_flags};
     for (stringlist **p : lists_) saved_lists_.push_back(*p), *p = nullptr;
     saved_job_slots_ = job_slots;
     saved_load_ = max_load_average;
@@ -161,9 +161,15 @@ TEST_F(MainSwitches, MakeflagsText) {
        [](command_variable *) {
          keep_going_flag = 1;
          job_slots = 0;
-         jobserver_fds = list_of({"3,4"});
+         jobserver_auth = list_of({"3,4"});
        },
-       1, 0, "k --jobserver-fds=3,4 -j", "-k --jobserver-fds=3,4 -j"},
+       1, 0, "k --jobserver-fds=3,4 --jobserver-auth=3,4 -j", "-k --jobserver-fds=3,4 --jobserver-auth=3,4 -j"},
+      {"a fifo pool under the new spelling alone",
+       [](command_variable *) {
+         job_slots = 0;
+         jobserver_auth = list_of({"3,4", "fifo:/tmp/p"});
+       },
+       1, 0, " --jobserver-auth=fifo:/tmp/p -j", "- --jobserver-auth=fifo:/tmp/p -j"},
       {"-j with a number is passed on as 1", [](command_variable *) { job_slots = 4; }, 1, 0,
        "j 1", "-j 1"},
       {"load limit", [](command_variable *) { max_load_average = 2.5; }, 1, 0, "l 2.5",
