@@ -28,6 +28,14 @@ const char **include_directories_list = nullptr;
 
 namespace {
 
+// Makefiles being read, one including the next; each holds a descriptor.
+unsigned int include_depth = 0;
+constexpr unsigned int max_include_depth = 200;
+
+// Set when an include named a file that is there but could not be read:
+// the run ends once all makefiles are read.
+bool unreadable_include = false;
+
 // The reading state of one makefile (fp set) or in-memory text (fp null).
 struct ebuffer {
   char *buffer;    // start of the current logical line
@@ -1034,8 +1042,14 @@ void reader::include_line(char *p, char *rest) {
       const char *name = files->name;
       free(files);
       files = next;
-      if (!eval_makefile(name, flags) && !noerror)
-        error(fstart, _("%s: %s"), name, strerror(errno));
+      if (!eval_makefile(name, flags) && !noerror) {
+        int err = errno;
+        error(fstart, _("%s: %s"), name, strerror(err));
+        // A missing file may still be made by a rule; one that is there
+        // but cannot be opened will not be read however long we go on.
+        if (err != ENOENT && err != ENOTDIR)
+          unreadable_include = true;
+      }
     }
   }
   finish_rule();
@@ -1831,6 +1845,8 @@ void read_stream(ebuffer *ebuf, int flags) {
 }  // namespace
 
 int eval_makefile(const char *filename, int flags) {
+  if (include_depth >= max_include_depth)
+    fatal(reading_file, _("makefiles included more than %u deep at `%s'"), max_include_depth, filename);
   filename = strcache_add(filename);
   ebuffer ebuf{};
   ebuf.floc.filenm = filename;
@@ -1859,6 +1875,10 @@ int eval_makefile(const char *filename, int flags) {
   fcntl(fileno(ebuf.fp), F_SETFD, FD_CLOEXEC);
   ebuf.floc.filenm = filename;
   do_variable_definition(&ebuf.floc, "MAKEFILE_LIST", filename, o_file, f_append, 0);
+  struct depth_scope {
+    depth_scope() { ++include_depth; }
+    ~depth_scope() { --include_depth; }
+  } depth;
   read_stream(&ebuf, flags);
   return 1;
 }
@@ -1941,6 +1961,8 @@ dep *read_all_makefiles(const char **makefiles) {
       *tail = nullptr;
     }
   }
+  if (unreadable_include)
+    die(2);
   return read_makefiles;
 }
 

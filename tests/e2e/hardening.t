@@ -67,3 +67,27 @@ BEGIN {
 x x
 small
 ### timeout: 120
+### case: an include that is there but cannot be read ends the run after reading
+### file: Makefile
+include unreadable.mk
+-include unreadable.mk
+$(info still read)
+all: ; @echo not reached
+### file: unreadable.mk
+x = 1
+### run: chmod 000 unreadable.mk && chmod 755 .. && if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups make; else make; fi
+### stdout
+still read
+### stderr
+Makefile:1: unreadable.mk: Permission denied
+### status: 2
+### case: a makefile that includes itself stops at a fixed depth
+### file: Makefile
+include self.mk
+all: ; @echo not reached
+### file: self.mk
+include self.mk
+### run: make
+### stderr
+self.mk:1: *** makefiles included more than 200 deep at `self.mk'.  Stop.
+### status: 2
