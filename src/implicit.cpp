@@ -460,6 +460,7 @@ struct file *enter_intermediate(const patdeps &pd) {
   f->stem = im->stem;
   f->variables = im->variables;
   f->pat_variables = im->pat_variables;
+  variable_scopes_changed();
   f->pat_searched = im->pat_searched;
   f->also_make = im->also_make;
   f->is_target = 1;

@@ -249,7 +249,7 @@ visit prereq_walk::step(dep *d, bool barrier) {
     return visit::dropped;
   }
 
-  d->file->parent = file;
+  set_file_parent(d->file, file);
   int maybe_make = must_make;
   {
     dontcare_scope scope(d->file, file);
@@ -319,7 +319,7 @@ void update_intermediates(struct file *file, unsigned int depth, int &dep_status
     }
     file_timestamp mtime = file_mtime(d->file);
     check_renamed(d->file);
-    d->file->parent = file;
+    set_file_parent(d->file, file);
     {
       dontcare_scope scope(d->file, file);
       merge_status(dep_status, update_file(d->file, depth));
@@ -549,7 +549,7 @@ int check_intermediate(struct file *file, unsigned int depth, file_timestamp thi
       d = d->next;
       continue;
     }
-    d->file->parent = file;
+    set_file_parent(d->file, file);
     int maybe_make = *must_make_ptr;
     merge_status(dep_status, check_dep(d->file, depth, this_mtime, &maybe_make));
     if (!d->ignore_mtime) *must_make_ptr = maybe_make;

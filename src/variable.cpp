@@ -3,13 +3,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands.h"
 #include "dep.h"
 #include "filedef.h"
 
 variable_set global_variable_set;
-variable_set_list global_setlist = {nullptr, &global_variable_set, 0};
+variable_set_list global_setlist = {nullptr, &global_variable_set, 0, 0, nullptr, 0, 0};
 variable_set_list *current_variable_set_list = &global_setlist;
 int export_all_variables = 0;
 
@@ -53,6 +54,40 @@ static int variable_hash_cmp(const void *xv, const void *yv) {
 
 static void init_set_table(variable_set *set, unsigned long size) {
   hash_init(&set->table, size, variable_hash_1, variable_hash_2, variable_hash_cmp);
+  set->names = 0;
+  set->file_scope = 0;
+}
+
+// Bumped by every change that can make a saved shortcut through the chains
+// of scopes wrong; 0 is never current.
+static unsigned int scope_generation = 1;
+
+void variable_scopes_changed() {
+  if (++scope_generation == 0)
+    scope_generation = 1;
+}
+
+void set_file_parent(file *f, file *parent) {
+  if (f->parent == parent)
+    return;
+  f->parent = parent;
+  // Only a file with a scope of its own has a chain that can be out of date.
+  if (f->variables != nullptr)
+    variable_scopes_changed();
+}
+
+// The names set_file_variables gives every target; only they may sit in a
+// set that a lookup of another name passes by.
+static bool automatic_name(const char *name, unsigned int length) {
+  return length == 1 && name[0] != '\0' && strchr("<*@%+^?|", name[0]) != nullptr;
+}
+
+static void count_name(variable_set *set, const variable *v, int delta) {
+  if (automatic_name(v->name, v->length))
+    return;
+  set->names += delta;
+  if (delta > 0 && set->names == 1 && set->file_scope)
+    variable_scopes_changed();
 }
 
 // A key record for table searches: only name and length are read.
@@ -135,6 +170,7 @@ variable *define_variable_in_set(const char *name, unsigned int length, const ch
   v->name = xstrndup(name, length);
   v->length = static_cast<int>(length);
   hash_insert_at(&set->table, v, slot);
+  count_name(set, v, 1);
   v->value = xstrdup(value);
   set_location(v, flocp);
   v->origin = origin;
@@ -162,6 +198,7 @@ void undefine_variable_in_set(const char *name, unsigned int length, variable_or
     v->origin = o_env_override;
   if (origin >= v->origin) {
     hash_delete_at(&set->table, slot);
+    count_name(set, v, -1);
     free_variable_name_and_value(v);
   }
 }
@@ -205,16 +242,59 @@ static variable *refresh_special_variable(variable *var) {
   return var;
 }
 
+// Whether a lookup of a name other than an automatic one may pass the scope
+// by: a target's or pattern's set holding automatic variables at most.
+static bool passable(const variable_set_list *l) {
+  return l != &global_setlist && l->set->file_scope && l->set->names == 0;
+}
+
+// Saves, in L and in every passable scope after it, the next scope that is
+// not passable, so that lookups from a deep target do not walk the chain of
+// its ancestors' scopes each time.
+static void find_skip(variable_set_list *l) {
+  static std::vector<variable_set_list *> path;
+  path.clear();
+  path.push_back(l);
+  variable_set_list *target = l->next;
+  int tail_is_parent = 0;
+  while (target != nullptr && passable(target)) {
+    if (target->skip_generation == scope_generation) {
+      tail_is_parent = target->skip_is_parent;
+      target = target->skip;
+      break;
+    }
+    path.push_back(target);
+    target = target->next;
+  }
+  int is_parent = tail_is_parent;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    is_parent |= (*it)->next_is_parent;
+    (*it)->skip = target;
+    (*it)->skip_is_parent = is_parent;
+    (*it)->skip_generation = scope_generation;
+  }
+}
+
 variable *lookup_variable(const char *name, unsigned int length) {
   variable key = make_key(name, length);
   int is_parent = 0;
+  const bool may_pass = !automatic_name(name, length);
 
-  for (const variable_set_list *setlist = current_variable_set_list; setlist != nullptr;
-       setlist = setlist->next) {
-    auto *v = static_cast<variable *>(hash_find_item(&setlist->set->table, &key));
-    if (v && (!is_parent || !v->private_var))
-      return v->special ? refresh_special_variable(v) : v;
-    is_parent |= setlist->next_is_parent;
+  for (variable_set_list *setlist = current_variable_set_list; setlist != nullptr;) {
+    if (setlist->set->table.ht_fill != 0) {
+      auto *v = static_cast<variable *>(hash_find_item(&setlist->set->table, &key));
+      if (v && (!is_parent || !v->private_var))
+        return v->special ? refresh_special_variable(v) : v;
+    }
+    if (may_pass && setlist != &global_setlist && setlist->set->file_scope) {
+      if (setlist->skip_generation != scope_generation)
+        find_skip(setlist);
+      is_parent |= setlist->skip_is_parent;
+      setlist = setlist->skip;
+    } else {
+      is_parent |= setlist->next_is_parent;
+      setlist = setlist->next;
+    }
   }
   return nullptr;
 }
@@ -229,7 +309,7 @@ variable_set_list *create_new_variable_set() {
   auto *set = static_cast<variable_set *>(xmalloc(sizeof(variable_set)));
   init_set_table(set, small_set_size);
 
-  auto *setlist = static_cast<variable_set_list *>(xmalloc(sizeof(variable_set_list)));
+  auto *setlist = static_cast<variable_set_list *>(xcalloc(sizeof(variable_set_list)));
   setlist->set = set;
   setlist->next = current_variable_set_list;
   setlist->next_is_parent = 0;
@@ -273,12 +353,27 @@ static void initialize_pattern_variables(file *f) {
   current_variable_set_list = save;
 }
 
-void initialize_file_variables(file *f, int reading) {
+// A scope that existed before may be passed by saved shortcuts, which must
+// be forgotten when its links change.
+struct scope_links {
+  variable_set_list *l;
+  variable_set_list *next;
+  int next_is_parent;
+  explicit scope_links(variable_set_list *list)
+      : l(list), next(list ? list->next : nullptr), next_is_parent(list ? list->next_is_parent : 0) {}
+  bool changed() const { return l != nullptr && (l->next != next || l->next_is_parent != next_is_parent); }
+};
+
+static void link_file_variables(file *f, int reading) {
   variable_set_list *l = f->variables;
+  // Nothing links to a new scope yet: setting its links changes no chain.
+  const scope_links before(l);
+  const scope_links pat_before(f->pat_variables);
   if (l == nullptr) {
-    l = static_cast<variable_set_list *>(xmalloc(sizeof(variable_set_list)));
+    l = static_cast<variable_set_list *>(xcalloc(sizeof(variable_set_list)));
     l->set = static_cast<variable_set *>(xmalloc(sizeof(variable_set)));
     init_set_table(l->set, per_target_set_size);
+    l->set->file_scope = 1;
     f->variables = l;
   }
 
@@ -287,28 +382,41 @@ void initialize_file_variables(file *f, int reading) {
     initialize_file_variables(f->double_colon, reading);
     l->next = f->double_colon->variables;
     l->next_is_parent = 0;
-    return;
-  }
-
-  if (f->parent == nullptr) {
-    l->next = &global_setlist;
   } else {
-    initialize_file_variables(f->parent, reading);
-    l->next = f->parent->variables;
-  }
-  l->next_is_parent = 1;
+    if (f->parent == nullptr) {
+      l->next = &global_setlist;
+    } else {
+      initialize_file_variables(f->parent, reading);
+      l->next = f->parent->variables;
+    }
+    l->next_is_parent = 1;
 
-  if (!reading && !f->pat_searched) {
-    initialize_pattern_variables(f);
-    f->pat_searched = 1;
-  }
+    if (!reading && !f->pat_searched) {
+      initialize_pattern_variables(f);
+      f->pat_searched = 1;
+    }
 
-  if (f->pat_variables != nullptr) {
-    f->pat_variables->next = l->next;
-    f->pat_variables->next_is_parent = l->next_is_parent;
-    l->next = f->pat_variables;
-    l->next_is_parent = 0;
+    if (f->pat_variables != nullptr) {
+      f->pat_variables->set->file_scope = 1;
+      f->pat_variables->next = l->next;
+      f->pat_variables->next_is_parent = l->next_is_parent;
+      l->next = f->pat_variables;
+      l->next_is_parent = 0;
+    }
   }
+  if (before.changed() || pat_before.changed())
+    variable_scopes_changed();
+}
+
+// Linking a deep target's scope links those of all its ancestors; done once
+// for all while no parent, link or scope changes, the cost of a chain of
+// targets stays linear in its length.
+void initialize_file_variables(file *f, int reading) {
+  if (!reading && f->variables != nullptr && f->variables->linked_generation == scope_generation)
+    return;
+  link_file_variables(f, reading);
+  if (!reading)
+    f->variables->linked_generation = scope_generation;
 }
 
 variable_set_list *push_new_variable_scope() {
@@ -353,6 +461,7 @@ void pop_variable_scope() {
 
 void free_variable_set(variable_set_list *list) {
   free_set_and_link(list);
+  variable_scopes_changed();
 }
 
 static void merge_variable_sets(variable_set *to_set, variable_set *from_set) {
@@ -363,19 +472,23 @@ static void merge_variable_sets(variable_set *to_set, variable_set *from_set) {
       continue;
     variable *from_var = *slot;
     void **to_slot = hash_find_slot(&to_set->table, from_var);
-    if (HASH_VACANT(*to_slot))
+    if (HASH_VACANT(*to_slot)) {
       hash_insert_at(&to_set->table, from_var, to_slot);
-    else
+      count_name(to_set, from_var, 1);
+    } else {
       free_variable_name_and_value(from_var);
+    }
   }
   // The records now belong to the other set or are gone; leave no
   // dangling pointers behind for a later free of this set.
   hash_delete_items(&from_set->table);
+  from_set->names = 0;
 }
 
 void merge_variable_set_lists(variable_set_list **to_list, variable_set_list *from_list) {
   variable_set_list *to = *to_list;
   variable_set_list *last0 = nullptr;
+  variable_scopes_changed();
 
   if (from_list == nullptr)
     return;

@@ -39,12 +39,24 @@ struct variable {
 
 struct variable_set {
   hash_table table;
+  unsigned int names;       // records other than the automatic $@ $< $* $% $+ $^ $? $|
+  unsigned int file_scope;  // a target's or a pattern's own set, inside a chain of scopes
 };
 
 struct variable_set_list {
   variable_set_list *next;
   variable_set *set;
   int next_is_parent;
+  // For a target's scope: the value of the scope generation when its chain
+  // was last linked in full (0: never), so that linking again is skipped
+  // while nothing it depends on changed.
+  unsigned int linked_generation;
+  // The next scope of the chain whose set may hold a name other than an
+  // automatic one, and whether a parent's scope begins on the way there;
+  // valid while skip_generation is the current generation.
+  variable_set_list *skip;
+  unsigned int skip_generation;
+  int skip_is_parent;
 };
 
 struct pattern_var {
@@ -89,6 +101,10 @@ void undefine_variable_in_set(const char *name, unsigned int length, variable_or
 variable *lookup_variable(const char *name, unsigned int length);
 variable *lookup_variable_in_set(const char *name, unsigned int length, const variable_set *set);
 void initialize_file_variables(file *f, int reading);
+// Scopes were relinked or freed, or a file's parent changed: every saved
+// shortcut through the chains of scopes is forgotten.
+void variable_scopes_changed();
+void set_file_parent(file *f, file *parent);
 variable_set_list *create_new_variable_set();
 variable_set_list *push_new_variable_scope();
 void pop_variable_scope();

@@ -135,3 +135,54 @@ dep: ; @echo $(F)
 ### run: make
 ### stdout
 g p d
+
+### case: values reach the far end of long chains of prerequisites
+### file: Makefile
+X = global
+$(foreach i,$(shell seq 1 30),$(eval c$(i): c$(shell expr $(i) + 1) ; @echo c$(i) $$(X) $$(Y)))
+c31: shared ; @echo c31 $(X) $(Y)
+c1: X = one
+c12: Y = mid
+c20: private X = priv
+c2%: Y += pat
+shared: ; @echo shared $(X) $(Y)
+other: shared ; @echo other $(X)
+other: X = fromother
+### run: make -s c1 other && make -s other c1 | sed -n 1,3p
+### stdout
+shared one mid pat pat pat pat pat pat pat pat pat pat
+c31 one mid pat pat pat pat pat pat pat pat pat pat
+c30 one mid pat pat pat pat pat pat pat pat pat pat
+c29 one mid pat pat pat pat pat pat pat pat pat pat
+c28 one mid pat pat pat pat pat pat pat pat pat
+c27 one mid pat pat pat pat pat pat pat pat
+c26 one mid pat pat pat pat pat pat pat
+c25 one mid pat pat pat pat pat pat
+c24 one mid pat pat pat pat pat
+c23 one mid pat pat pat pat
+c22 one mid pat pat pat
+c21 one mid pat pat
+c20 priv mid pat
+c19 one mid
+c18 one mid
+c17 one mid
+c16 one mid
+c15 one mid
+c14 one mid
+c13 one mid
+c12 one mid
+c11 one
+c10 one
+c9 one
+c8 one
+c7 one
+c6 one
+c5 one
+c4 one
+c3 one
+c2 one
+c1 one
+other fromother
+shared fromother
+other fromother
+c31 one mid pat pat pat pat pat pat pat pat pat pat
