@@ -329,6 +329,34 @@ int file_impossible_p(const char *name) {
   });
 }
 
+dir_probe probe_dir_entry(const char *name) {
+  return with_split_name(name, [name](const char *dname, const char *fname) {
+    dir_probe p{name, fname, nullptr, nullptr};
+    directory_contents *dc = find_directory(dname)->contents;
+    p.contents = dc;
+    if (dc != nullptr && dc->dirfiles.ht_vec != nullptr) {
+      dirfile key{fname, static_cast<short>(strlen(fname)), 0};
+      p.entry = hash_find_item(&dc->dirfiles, &key);
+    }
+    return p;
+  });
+}
+
+int probe_impossible(const dir_probe &p) {
+  return p.entry != nullptr && static_cast<const dirfile *>(p.entry)->impossible;
+}
+
+int probe_exists(const dir_probe &p) {
+  if (ar_name(p.name)) return file_exists_p(p.name);
+  auto *dc = static_cast<directory_contents *>(p.contents);
+  if (dc == nullptr || dc->dirfiles.ht_vec == nullptr) return 0;
+  if (*p.base == '\0') return 1;
+  if (p.entry != nullptr) return !static_cast<const dirfile *>(p.entry)->impossible;
+  // Not among the entries read so far: the rest of the listing, if any.
+  if (dc->dirstream == nullptr) return 0;
+  return dir_contents_file_exists_p(dc, p.base);
+}
+
 const char *dir_name(const char *dir) { return find_directory(dir)->name; }
 
 void dir_setup_glob(void *glob_block) {

@@ -84,6 +84,8 @@ const char *get_next_word(const char *buffer, unsigned int *length) {
 int pattern_search(struct file *file, int archive, unsigned int depth, unsigned int recursions);
 
 // The state of one pattern search, shared by its steps.
+struct target_ref;
+
 struct search {
   search(struct file *f, unsigned int d, unsigned int r) : file(f), depth(d), recursions(r) {}
 
@@ -113,7 +115,7 @@ struct search {
 
   void name_parts(int archive);
   void collect_candidates();
-  bool match_target(struct rule *r, unsigned int ti, unsigned int seq, bool *specific_rule_matched, tryrule *tr);
+  bool match_target(const struct target_ref &t, bool *specific_rule_matched, tryrule *tr);
   bool try_candidate(tryrule &tr, bool intermed_ok);
   bool accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok);
   void expand_names(const dep *rdep, bool check_lastslash, bool &order_only, bool &stem_defined,
@@ -148,31 +150,44 @@ void search::name_parts(int archive) {
 
 // The targets of the pattern rules, by the last byte of their suffix (a
 // name can only match a target whose suffix ends as the name does), and
-// those with no suffix, which any name matches. SEQ is the position in the
+// those with no suffix; the terminal flag of a rule is set as it joins the
+// list. SEQ is the position in the
 // list of rules, the order in which a walk over all of them meets targets.
 struct target_ref {
   struct rule *rule;
   unsigned int ti;
   unsigned int seq;
+  unsigned int prefixlen;  // before the %
+  unsigned int suffixlen;  // after it
+  bool has_slash;          // matched against the whole name, directory included
 };
 
 struct target_index {
   unsigned long generation = 0;
   bool built = false;
   std::vector<target_ref> by_last_byte[256];
-  std::vector<target_ref> no_suffix;
+  std::vector<target_ref> no_suffix;          // "x%": with a prefix
+  std::vector<target_ref> anything_terminal;  // "%" of terminal rules
+  std::vector<target_ref> anything_other;     // "%" of the others
 
   void refresh() {
     if (built && generation == pattern_rules_generation) return;
     for (auto &v : by_last_byte) v.clear();
     no_suffix.clear();
+    anything_terminal.clear();
+    anything_other.clear();
     unsigned int seq = 0;
     for (struct rule *r = pattern_rules; r != nullptr; r = r->next)
       for (unsigned int ti = 0; ti < r->num; ++ti, ++seq) {
+        const char *target = r->targets[ti];
         const char *suffix = r->suffixes[ti];
-        size_t len = strlen(suffix);
-        auto &v = len == 0 ? no_suffix : by_last_byte[static_cast<unsigned char>(suffix[len - 1])];
-        v.push_back({r, ti, seq});
+        auto len = static_cast<unsigned int>(strlen(suffix));
+        auto &v = len != 0          ? by_last_byte[static_cast<unsigned char>(suffix[len - 1])]
+                  : r->lens[ti] > 1 ? no_suffix
+                  : r->terminal     ? anything_terminal
+                                    : anything_other;
+        v.push_back({r, ti, seq, static_cast<unsigned int>(suffix - target - 1), len,
+                     strchr(target, '/') != nullptr});
       }
     generation = pattern_rules_generation;
     built = true;
@@ -193,29 +208,27 @@ void note_rules_in_use(unsigned int depth) {
       DBS(dbg_implicit, (_("Avoiding implicit rule recursion.\n")));
 }
 
-// Whether target TI of R matches the name; fills TR in when it does.
-bool search::match_target(struct rule *r, unsigned int ti, unsigned int seq, bool *specific_rule_matched,
-                          tryrule *tr) {
+// Whether target T matches the name; fills TR in when it does.
+bool search::match_target(const target_ref &t, bool *specific_rule_matched, tryrule *tr) {
+  struct rule *r = t.rule;
   if (r->deps != nullptr && r->cmds == nullptr)
     return false;
   if (r->in_use)
     return false;
 
-  const char *target = r->targets[ti];
-  const char *suffix = r->suffixes[ti];
-  bool match_anything = r->lens[ti] == 1;
+  const unsigned int lens = r->lens[t.ti];
+  bool match_anything = lens == 1;
 
   // Nested searches never use non-terminal match-anything rules, or
   // chains would never end.
   if (recursions > 0 && match_anything && !r->terminal)
     return false;
-  if (r->lens[ti] > namelen)
+  if (lens > namelen)
     return false;
 
-  unsigned int prefixlen = suffix - target - 1;
-  const char *st = filename + prefixlen;
-  unsigned int stlen = namelen - r->lens[ti] + 1;
-  bool check_lastslash = pathlen > 0 && strchr(target, '/') == nullptr;
+  const char *st = filename + t.prefixlen;
+  unsigned int stlen = namelen - lens + 1;
+  bool check_lastslash = pathlen > 0 && !t.has_slash;
   const char *base = filename;
   if (check_lastslash) {
     if (pathlen > stlen)
@@ -225,9 +238,9 @@ bool search::match_target(struct rule *r, unsigned int ti, unsigned int seq, boo
     base += pathlen;
   }
 
-  if (prefixlen > 0 && !strneq(target, base, prefixlen))
+  if (t.prefixlen > 0 && memcmp(r->targets[t.ti], base, t.prefixlen) != 0)
     return false;
-  if (!streq(suffix, st + stlen))
+  if (memcmp(r->suffixes[t.ti], st + stlen, t.suffixlen) != 0)
     return false;
 
   if (!match_anything)
@@ -239,9 +252,9 @@ bool search::match_target(struct rule *r, unsigned int ti, unsigned int seq, boo
 
   *tr = {};
   tr->rule = r;
-  tr->matches = ti;
+  tr->matches = t.ti;
   tr->stemlen = stlen + (check_lastslash ? pathlen : 0);
-  tr->order = seq;
+  tr->order = t.seq;
   tr->checked_lastslash = check_lastslash;
   return true;
 }
@@ -255,11 +268,18 @@ void search::collect_candidates() {
   tryrule tr;
   if (namelen > 0)
     for (const target_ref &t : index.by_last_byte[static_cast<unsigned char>(filename[namelen - 1])])
-      if (match_target(t.rule, t.ti, t.seq, &specific_rule_matched, &tr))
+      if (match_target(t, &specific_rule_matched, &tr))
         tryrules.push_back(tr);
-  for (const target_ref &t : index.no_suffix)
-    if (match_target(t.rule, t.ti, t.seq, &specific_rule_matched, &tr))
-      tryrules.push_back(tr);
+  for (const auto *list : {&index.no_suffix, &index.anything_terminal})
+    for (const target_ref &t : *list)
+      if (match_target(t, &specific_rule_matched, &tr))
+        tryrules.push_back(tr);
+  // Non-terminal match-anything rules serve only names no specific rule
+  // matches (see below), and never nested searches.
+  if (recursions == 0 && !specific_rule_matched)
+    for (const target_ref &t : index.anything_other)
+      if (match_target(t, &specific_rule_matched, &tr))
+        tryrules.push_back(tr);
 
   // By stem length, then in the order of the list of rules.
   std::sort(tryrules.begin(), tryrules.end(),
@@ -335,7 +355,8 @@ void search::expand_names(const dep *rdep, bool check_lastslash, bool &order_onl
 bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok) {
   bool rule_dep = streq(name, dep_name(rdep));
 
-  if (file_impossible_p(name)) {
+  const dir_probe probe = probe_dir_entry(name);
+  if (probe_impossible(probe)) {
     DBS(dbg_implicit, (rule_dep ? _("Rejecting impossible rule prerequisite `%s'.\n")
                                 : _("Rejecting impossible implicit prerequisite `%s'.\n"),
                        name));
@@ -352,7 +373,7 @@ bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool or
   for (const dep *d = file->deps; d != nullptr && !found; d = d->next)
     found = streq(dep_name(d), name);
   if (!found)
-    found = lookup_file(name) != nullptr || file_exists_p(name);
+    found = lookup_file(name) != nullptr || probe_exists(probe);
   if (!found) {
     const char *vname = vpath_search(name, nullptr, nullptr, nullptr);
     if (vname != nullptr) {

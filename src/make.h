@@ -335,6 +335,19 @@ int dir_file_exists_p(const char *dirname, const char *filename);
 int file_exists_p(const char *name);
 void file_impossible(const char *name);
 int file_impossible_p(const char *name);
+// One name's entry in the directory cache, looked up once for the two
+// questions the implicit search asks of each candidate: the answers of
+// file_impossible_p and then of file_exists_p, as long as nothing is
+// recorded in between.
+struct dir_probe {
+  const char *name;
+  const char *base;      // the part after the last slash
+  void *contents;        // the directory's listing, null when none
+  const void *entry;     // the name's entry in it, null when none
+};
+dir_probe probe_dir_entry(const char *name);
+int probe_impossible(const dir_probe &p);
+int probe_exists(const dir_probe &p);
 const char *dir_name(const char *dir);
 void dir_setup_glob(void *glob_block);
 void print_dir_data_base();
