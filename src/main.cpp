@@ -878,6 +878,7 @@ void die(int status) {
   throw make_exit{status};
 #else
   static bool dying = false;
+  leaving_status = status;
   if (dying) exit(status);
   dying = true;
   // A job's block that was being written to goes out before the last words.

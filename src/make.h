@@ -122,6 +122,9 @@ void free_ns_chain(nameseq *n);
 void user_access();
 void make_access();
 void child_access();
+// The status the process is leaving with (set by die), which the exit
+// check of standard output keeps when it is a failure.
+extern int leaving_status;
 void close_stdout();
 
 // Output synchronisation (-O): a job's output is captured in unlinked

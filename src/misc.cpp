@@ -446,6 +446,8 @@ void user_access() {}
 void make_access() {}
 void child_access() {}
 
+int leaving_status = 0;
+
 void close_stdout() {
   const bool prev_fail = ferror(stdout) != 0;
   const bool close_fail = fclose(stdout) != 0;
@@ -461,7 +463,8 @@ void close_stdout() {
     line.append("%s", _("write error"));
   line.finish("\n");
   // We run inside the exit handlers, where calling exit again is undefined.
-  _exit(1);
+  // A failure stays a failure: 1 would read as "not up to date" under -q.
+  _exit(leaving_status == 2 ? 2 : 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -625,14 +625,15 @@ class fd_closer {
   int fd_;
 };
 
+// A touch that failed is a failure (2), as a recipe that failed would be.
 int touch_error(const char *what, const struct file *file) {
   perror_with_name(what, file->name);
-  return 1;
+  return 2;
 }
 
 int touch_file(struct file *file) {
   if (!silent_flag) message(0, _("touch %s"), file->name);
-  if (ar_name(file->name)) return ar_touch(file->name);
+  if (ar_name(file->name)) return ar_touch(file->name) != 0 ? 2 : 0;
 
   fd_closer fd(open(file->name, O_RDWR | O_CREAT, 0666));
   if (fd.get() < 0) return touch_error("touch: open: ", file);

@@ -570,7 +570,7 @@ sub/f: ; @echo never
 ### run: make -t; echo "status $?"
 ### stdout
 touch sub/f
-status 1
+status 2
 ### stderr
 make: touch: open: sub/f: No such file or directory
 ### case: a full standard output ends the run with status 1
@@ -597,9 +597,9 @@ junk
 ### run: printf '!<arch>\n' > empty.a; touch x.o; make -t bad; echo "status $?"; make -t empty; echo "status $?"
 ### stdout
 touch bad.a(x.o)
-status 1
+status 2
 touch empty.a(x.o)
-status 1
+status 2
 ### stderr
 make: touch: `bad.a' is not a valid archive
 make: touch: Member `x.o' does not exist in `empty.a'

@@ -91,3 +91,16 @@ include self.mk
 ### stderr
 self.mk:1: *** makefiles included more than 200 deep at `self.mk'.  Stop.
 ### status: 2
+### case: a failure stays status 2 when standard output is full at exit, and a failed touch is a failure
+### file: Makefile
+all: ; @exit 1
+/dev/full: ; @echo never
+### run: make -p > /dev/full; echo "status $?"; make -t -B /dev/full; echo "status $?"
+### stdout
+status 2
+touch /dev/full
+status 2
+### stderr
+make: *** [all] Error 1
+make: write error
+make: touch: write: /dev/full: No space left on device

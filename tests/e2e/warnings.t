@@ -287,7 +287,7 @@ all: lib.a(x.o)
 ### run: touch x.o; make -t; echo "status $?"
 ### stdout
 touch lib.a(x.o)
-status 1
+status 2
 ### stderr
 make: touch: Archive `lib.a' does not exist
 ### case: intermediate files are removed with an rm line, silent under -s
