@@ -230,16 +230,28 @@ struct prereq_walk {
   int &dep_status;
   bool &running;
   bool earlier_running = false;  // in the list being walked
+  struct file *owner = nullptr;  // whose list is being walked
 
   visit step(dep *d, bool barrier);
   void walk_list(struct file *owner);
 };
+
+// Whether F is made by FILE's own recipe: FILE itself or one made along.
+bool made_along(const struct file *file, const struct file *f) {
+  if (f == file) return true;
+  for (const dep *ad = file->also_make; ad != nullptr; ad = ad->next)
+    if (ad->file == f) return true;
+  return false;
+}
 
 visit prereq_walk::step(dep *d, bool barrier) {
   if (earlier_running && barrier) {
     running = true;
     return visit::stop;
   }
+  // A file made along with FILE that depends on another of them (b: a in
+  // "a b &: src") needs nothing more from this run: the link is no cycle.
+  if (owner != file && made_along(file, d->file)) return visit::kept;
   check_renamed(d->file);
   file_timestamp mtime = file_mtime(d->file);
   check_renamed(d->file);
@@ -268,8 +280,9 @@ visit prereq_walk::step(dep *d, bool barrier) {
 
 // A dropped link is unlinked but not released: an outer frame of the walk
 // may still point at it.
-void prereq_walk::walk_list(struct file *owner) {
+void prereq_walk::walk_list(struct file *list_owner) {
   earlier_running = false;
+  owner = list_owner;
   dep **headp = &owner->deps;
   if (shuffle_mode == shuffle_kind::none) {
     dep *lastd = nullptr;
@@ -496,6 +509,11 @@ int update_file_1(struct file *file, unsigned int depth) {
   finish_updating(file);
   finish_updating(ofile);
   DBF(dbg_verbose, _("Finished prerequisites of target file `%s'.\n"));
+
+  // A prerequisite was another target of FILE's group: its run made FILE
+  // too, or is making it now. Running the recipe again would be a second run.
+  if (file->updated) return file->update_status;
+  if (file->command_state == cs_running) return 0;
 
   if (running) {
     set_command_state(file, cs_deps_running);
@@ -1017,7 +1035,13 @@ void notice_finished_file(struct file *file) {
       d->file->command_state = cs_finished;
       d->file->updated = 1;
       d->file->update_status = file->update_status;
-      if (!d->file->phony) f_mtime(d->file, 0);
+      if (d->file->phony) continue;
+      // Under -n or -q the group's other targets count as remade like this
+      // one, so that what depends on them shows up as out of date too.
+      if (d->file->grouped && file->last_mtime == mtime_new && !file->phony)
+        d->file->last_mtime = mtime_new;
+      else
+        f_mtime(d->file, 0);
     }
   } else if (file->update_status == -1) {
     // Nothing needed doing.

@@ -48,6 +48,39 @@ a
 b
 q=0
 
+### case: a member that depends on another member is made by the one run, serially, under -j and shuffled, with no cycle reported
+### file: Makefile
+all: b c
+a b &: src
+	@echo run >> runs; sleep 0.1; touch a b
+b: a
+c: a b ; @touch c
+src: ; @touch src
+### run: make 2>&1; wc -l < runs; rm -f runs a b c src; make -j8 2>&1; wc -l < runs; rm runs; make -j8 -B --shuffle=reverse 2>&1; wc -l < runs; make -B -j8 b 2>&1; wc -l < runs
+### stdout
+1
+1
+1
+2
+
+### case: under -n what depends on any member of a group that would run is shown too
+### file: Makefile
+all: use1 use2
+p.c p.h &: p.y
+	touch p.c p.h
+use1: p.c ; touch $@
+use2: p.h ; touch $@
+### file: use1 mtime=-50
+### file: use2 mtime=-50
+### file: p.c mtime=-100
+### file: p.h mtime=-100
+### file: p.y
+### run: make -n
+### stdout
+touch p.c p.h
+touch use1
+touch use2
+
 ### case: the double-colon form runs each grouped rule once for the group
 ### file: Makefile
 all: a b
