@@ -180,6 +180,11 @@ bool must_wait(const struct file *file, const dep *d, bool earlier_running) {
   return earlier_running && is_barrier(file, d);
 }
 
+// Under -k, what follows a .WAIT needs what came before it: after a failure
+// there it is not started at all, and the target is given up. The
+// prerequisites of a .NOTPARALLEL target are only kept apart, so they all go on.
+bool wait_after_failure(bool wait_mark, bool earlier_failed) { return wait_mark && earlier_failed; }
+
 // --shuffle: the order in which a list of prerequisites is visited. Each
 // run between .WAIT marks is permuted on its own; `barrier` tells which
 // link now opens a run. The permutation depends only on the seed and the
@@ -197,8 +202,9 @@ unsigned long long next_random(unsigned long long &state) {
 }
 
 void permute(std::vector<shuffled_dep> &v, size_t begin, size_t end, unsigned long long &state) {
+  // Only the links move: the first place of the run keeps the barrier.
   if (shuffle_mode == shuffle_kind::reverse) {
-    std::reverse(v.begin() + long(begin), v.begin() + long(end));
+    for (size_t i = begin, j = end; i + 1 < j; ++i, --j) std::swap(v[i].d, v[j - 1].d);
     return;
   }
   for (size_t i = end - begin; i > 1; --i)
@@ -230,9 +236,10 @@ struct prereq_walk {
   int &dep_status;
   bool &running;
   bool earlier_running = false;  // in the list being walked
+  bool earlier_failed = false;   // in the list being walked
   struct file *owner = nullptr;  // whose list is being walked
 
-  visit step(dep *d, bool barrier);
+  visit step(dep *d, bool wait_mark);
   void walk_list(struct file *owner);
 };
 
@@ -244,11 +251,12 @@ bool made_along(const struct file *file, const struct file *f) {
   return false;
 }
 
-visit prereq_walk::step(dep *d, bool barrier) {
-  if (earlier_running && barrier) {
+visit prereq_walk::step(dep *d, bool wait_mark) {
+  if (earlier_running && (wait_mark || owner->notparallel)) {
     running = true;
     return visit::stop;
   }
+  if (wait_after_failure(wait_mark, earlier_failed)) return visit::stop;
   // A file made along with FILE that depends on another of them (b: a in
   // "a b &: src") needs nothing more from this run: the link is no cycle.
   if (owner != file && made_along(file, d->file)) return visit::kept;
@@ -265,7 +273,9 @@ visit prereq_walk::step(dep *d, bool barrier) {
   int maybe_make = must_make;
   {
     dontcare_scope scope(d->file, file);
-    merge_status(dep_status, check_dep(d->file, depth, this_mtime, &maybe_make));
+    int status = check_dep(d->file, depth, this_mtime, &maybe_make);
+    earlier_failed |= status != 0;
+    merge_status(dep_status, status);
   }
   if (!d->ignore_mtime) must_make = maybe_make;
 
@@ -282,12 +292,13 @@ visit prereq_walk::step(dep *d, bool barrier) {
 // may still point at it.
 void prereq_walk::walk_list(struct file *list_owner) {
   earlier_running = false;
+  earlier_failed = false;
   owner = list_owner;
   dep **headp = &owner->deps;
   if (shuffle_mode == shuffle_kind::none) {
     dep *lastd = nullptr;
     for (dep *d = *headp; d != nullptr; d = d->next) {
-      visit v = step(d, is_barrier(owner, d));
+      visit v = step(d, d->wait_here != 0);
       if (v == visit::stop) return;
       if (v == visit::kept)
         lastd = d;
@@ -299,7 +310,7 @@ void prereq_walk::walk_list(struct file *list_owner) {
     return;
   }
   for (const shuffled_dep &s : shuffled_order(owner)) {
-    visit v = step(s.d, s.barrier || owner->notparallel);
+    visit v = step(s.d, s.barrier);
     if (v == visit::stop) return;
     if (v == visit::dropped) {
       dep **dp = headp;
@@ -320,14 +331,16 @@ void walk_prerequisites(struct file *file, unsigned int depth, file_timestamp th
 
 // Intermediate prerequisites are only made once the target must be remade.
 void update_intermediates(struct file *file, unsigned int depth, int &dep_status, bool &running) {
-  bool earlier_running = false;
+  bool earlier_running = false, earlier_failed = false;
   for (dep *d = file->deps; d != nullptr; d = d->next) {
     if (must_wait(file, d, earlier_running)) {
       running = true;
       break;
     }
+    if (wait_after_failure(d->wait_here, earlier_failed)) break;
     if (!d->file->intermediate) {
       earlier_running |= chain_running(d->file);
+      earlier_failed |= d->file->updated && d->file->update_status > 0;
       continue;
     }
     file_timestamp mtime = file_mtime(d->file);
@@ -335,7 +348,9 @@ void update_intermediates(struct file *file, unsigned int depth, int &dep_status
     set_file_parent(d->file, file);
     {
       dontcare_scope scope(d->file, file);
-      merge_status(dep_status, update_file(d->file, depth));
+      int status = update_file(d->file, depth);
+      earlier_failed |= status != 0;
+      merge_status(dep_status, status);
     }
     check_renamed(d->file);
     earlier_running |= chain_running(d->file);

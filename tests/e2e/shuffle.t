@@ -76,6 +76,16 @@ serial at most 1 at once
 c after a and b
 serial at most 1 at once
 
+### case: reverse keeps each .WAIT where it stands under -j4
+### file: Makefile
+all: a b .WAIT c d
+a b: ; @sleep 0.2; touch $@.done
+c d: ; @test -f a.done && test -f b.done && echo $@ after a and b
+### run: make -j4 --shuffle=reverse | sort
+### stdout
+c after a and b
+d after a and b
+
 ### case: without a random seed nothing is added to a failure, and reverse passes itself on
 ### file: Makefile
 all: ; @echo "$(filter --shuffle%,$(MAKEFLAGS))"; exit 3

@@ -93,3 +93,29 @@ y: ; @test -f x.done && echo y after x
 ### stdout
 y after x
 a from x y
+
+### case: under -k a failure before a .WAIT keeps what follows from starting, serially and under -j4; .NOTPARALLEL prerequisites all go on
+### file: Makefile
+all: a b .WAIT c d
+a: ; @sleep 0.2; echo a
+b: ; @exit 1
+c d: ; @echo $@
+.NOTPARALLEL: tests
+tests: t1 t2 t3
+t1 t2 t3: ; @echo $@; test $@ != t1
+### run: make -k; make -k -j4; make -k -j4 tests
+### stdout
+a
+a
+t1
+t2
+t3
+### stderr
+make: *** [b] Error 1
+make: Target `all' not remade because of errors.
+make: *** [b] Error 1
+make: Target `all' not remade because of errors.
+make: *** [t1] Error 1
+make: Target `tests' not remade because of errors.
+### status: 2
+
