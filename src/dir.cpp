@@ -26,6 +26,9 @@ struct directory_contents {
   dev_t dev;
   uint64_t ino;
   hash_table dirfiles;  // ht_vec null when the directory could not be opened
+  // The same records by a strong hash of their names: lookups probe here,
+  // while `dirfiles` keeps the slot order listings are handed out in.
+  pointer_index index;
   DIR *dirstream;       // null once the listing is complete (or never opened)
 };
 
@@ -92,8 +95,49 @@ int dirfile_hash_cmp(const void *x, const void *y) {
   return a->name == b->name ? 0 : strcmp(a->name, b->name);
 }
 
+uint64_t dirfile_index_hash(const void *item) {
+  const char *name = static_cast<const dirfile *>(item)->name;
+  return strong_hash(name, strlen(name));
+}
+
 void init_dirfiles(directory_contents *dc) {
   hash_init(&dc->dirfiles, dirfiles_size, dirfile_hash_1, dirfile_hash_2, dirfile_hash_cmp);
+  dc->index.init(dirfiles_size, dirfile_index_hash);
+}
+
+// The record of NAME in the listing, as a search of `dirfiles` would find it
+// (same length as a short, same text); *slot is where the index would keep it.
+dirfile *find_dirfile(directory_contents *dc, const char *name, uint64_t hash, unsigned long *slot) {
+  const auto length = static_cast<short>(strlen(name));
+  return static_cast<dirfile *>(dc->index.find(
+      hash,
+      [name, length](const void *item) {
+        const auto *df = static_cast<const dirfile *>(item);
+        return df->length == length && (df->name == name || strcmp(df->name, name) == 0);
+      },
+      slot));
+}
+
+dirfile *find_dirfile(directory_contents *dc, const char *name) {
+  unsigned long slot;
+  return find_dirfile(dc, name, strong_hash(name, strlen(name)), &slot);
+}
+
+// Enters DF in both tables; a record of the same name gives up its slot to
+// it and is handed back.
+dirfile *store_dirfile(directory_contents *dc, dirfile *df) {
+  const uint64_t hash = dirfile_index_hash(df);
+  unsigned long slot;
+  dirfile *old = find_dirfile(dc, df->name, hash, &slot);
+  if (old == nullptr) {
+    hash_insert_at(&dc->dirfiles, df, hash_find_vacant_slot(&dc->dirfiles, df));
+  } else {
+    hash_insert_at(&dc->dirfiles, df, hash_find_item_slot(&dc->dirfiles, old));
+    dc->index.erase(old, hash);
+    find_dirfile(dc, df->name, hash, &slot);
+  }
+  dc->index.insert_at(slot, hash, df);
+  return old;
 }
 
 int dir_contents_file_exists_p(directory_contents *dir, const char *filename);
@@ -176,8 +220,7 @@ int dir_contents_file_exists_p(directory_contents *dir, const char *filename) {
 
   if (filename != nullptr) {
     if (*filename == '\0') return 1;
-    dirfile key{filename, static_cast<short>(strlen(filename)), 0};
-    auto *df = static_cast<dirfile *>(hash_find_item(&dir->dirfiles, &key));
+    const dirfile *df = find_dirfile(dir, filename);
     if (df != nullptr) return !df->impossible;
   }
 
@@ -192,15 +235,12 @@ int dir_contents_file_exists_p(directory_contents *dir, const char *filename) {
     if (d == nullptr) break;
 
     unsigned int len = strlen(d->d_name);
-    dirfile key{d->d_name, static_cast<short>(len), 0};
-    void **slot = hash_find_slot(&dir->dirfiles, &key);
     auto *df = static_cast<dirfile *>(xmalloc(sizeof(dirfile)));
     df->name = strcache_add_len(d->d_name, len);
     df->length = static_cast<short>(len);
     df->impossible = 0;
     // A real entry supersedes an earlier "impossible" note for the name.
-    if (!HASH_VACANT(*slot)) free(*slot);
-    hash_insert_at(&dir->dirfiles, df, slot);
+    free(store_dirfile(dir, df));
     if (filename != nullptr && streq(filename, d->d_name)) return 1;
   }
 
@@ -314,7 +354,7 @@ void file_impossible(const char *name) {
     df->name = strcache_add_len(fname, len);
     df->length = static_cast<short>(len);
     df->impossible = 1;
-    hash_insert(&dc->dirfiles, df);
+    store_dirfile(dc, df);
     return 0;
   });
 }
@@ -323,8 +363,7 @@ int file_impossible_p(const char *name) {
   return with_split_name(name, [](const char *dname, const char *fname) {
     directory_contents *dc = find_directory(dname)->contents;
     if (dc == nullptr || dc->dirfiles.ht_vec == nullptr) return 0;
-    dirfile key{fname, static_cast<short>(strlen(fname)), 0};
-    auto *df = static_cast<dirfile *>(hash_find_item(&dc->dirfiles, &key));
+    const dirfile *df = find_dirfile(dc, fname);
     return df == nullptr ? 0 : static_cast<int>(df->impossible);
   });
 }

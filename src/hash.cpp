@@ -290,9 +290,13 @@ unsigned long str_hash_n_2(const char *key, unsigned int n) {
 
 namespace {
 
+// Every input bit reaches every output bit, the low ones that pick the
+// slot included.
 uint64_t mix(uint64_t h) {
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
   h ^= h >> 33;
   return h;
 }
