@@ -1,6 +1,7 @@
 // Implicit rule search: finding a pattern rule, possibly through a chain
 // of intermediate files, for a target that has no recipe of its own.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,11 +84,47 @@ const char *get_next_word(const char *buffer, unsigned int *length) {
 
 int pattern_search(struct file *file, int archive, unsigned int depth, unsigned int recursions);
 
+// The buffers of one pattern search. Searches nest (for intermediate
+// files), and there is one set per level of nesting, kept from search to
+// search so that a search allocates nothing once the first has been done.
+struct search_buffers {
+  std::string pathdir;
+  std::vector<tryrule> tryrules;
+  std::vector<patdeps> deps;
+  std::vector<std::pair<const char *, bool>> names;
+  std::string built;
+  std::string stem_str;
+};
+
+// Lends the buffers of the next level for the life of one search.
+class buffers_lease {
+ public:
+  buffers_lease() {
+    if (active_ == pool_.size())
+      pool_.push_back(std::make_unique<search_buffers>());
+    buffers_ = pool_[active_++].get();
+    buffers_->pathdir.clear();
+    buffers_->tryrules.clear();
+    buffers_->deps.clear();
+  }
+  ~buffers_lease() { --active_; }
+  buffers_lease(const buffers_lease &) = delete;
+  buffers_lease &operator=(const buffers_lease &) = delete;
+  search_buffers &get() const { return *buffers_; }
+
+ private:
+  static inline std::vector<std::unique_ptr<search_buffers>> pool_;
+  static inline size_t active_ = 0;
+  search_buffers *buffers_;
+};
+
 // The state of one pattern search, shared by its steps.
 struct target_ref;
 
 struct search {
-  search(struct file *f, unsigned int d, unsigned int r) : file(f), depth(d), recursions(r) {}
+  search(struct file *f, unsigned int d, unsigned int r, search_buffers &b)
+      : file(f), depth(d), recursions(r), pathdir(b.pathdir), tryrules(b.tryrules), deps(b.deps), names(b.names),
+        built(b.built), stem_str(b.stem_str) {}
 
   struct file *file;
   unsigned int depth;
@@ -96,20 +133,19 @@ struct search {
   const char *filename = nullptr;
   unsigned int namelen = 0;
   unsigned int pathlen = 0;  // length of the directory part, 0 when none
-  std::string pathdir;       // the directory part, once needed
+  std::string &pathdir;      // the directory part, once needed
 
-  std::vector<tryrule> tryrules;
-  std::vector<patdeps> deps;
+  std::vector<tryrule> &tryrules;
+  std::vector<patdeps> &deps;
 
-  // Scratch of the candidate being tried, kept across candidates so that
-  // trying one allocates nothing once the first has been tried.
-  std::vector<std::pair<const char *, bool>> names;
-  std::string built;
+  // Scratch of the candidate being tried.
+  std::vector<std::pair<const char *, bool>> &names;
+  std::string &built;
 
   // The stem of the candidate being tried.
   const char *stem = nullptr;
   unsigned int stemlen = 0;
-  std::string stem_str;
+  std::string &stem_str;
 
   bool file_variables_set = false;
 
@@ -563,7 +599,8 @@ void search::attach(const tryrule &tr) {
 }
 
 int pattern_search(struct file *file, int archive, unsigned int depth, unsigned int recursions) {
-  search s(file, depth, recursions);
+  const buffers_lease lease;
+  search s(file, depth, recursions, lease.get());
   s.name_parts(archive);
   s.collect_candidates();
   if (s.tryrules.empty())
