@@ -29,12 +29,13 @@ class graph_walk {
   std::vector<file *> nodes;  // in the order first reached
   std::vector<edge> edges;
 
-  // Visits F and what it depends on, finding recipes as an update would.
+  // Visits F and what it depends on, finding recipes (and .EXTRA_PREREQS)
+  // as an update would.
   void visit(file *head, unsigned int depth) {
     if (!seen_.insert(head).second) return;
     nodes.push_back(head);
     for (file *e = head; e != nullptr; e = e->prev) {
-      find_recipe(e, depth);
+      find_recipe(e, depth, N_("Using default recipe for `%s'.\n"));
       for (dep *d = e->deps; d != nullptr; d = d->next) {
         file *to = resolve(d->file);
         edge ed{head, to, d->ignore_mtime != 0};
@@ -56,15 +57,6 @@ class graph_walk {
  private:
   std::unordered_set<const file *> seen_;
   std::set<edge> edge_set_;
-
-  static void find_recipe(file *f, unsigned int depth) {
-    if (!f->phony && f->cmds == nullptr && !f->tried_implicit) {
-      try_implicit_rule(f, depth);
-      f->tried_implicit = 1;
-    }
-    if (f->cmds == nullptr && !f->is_target && default_file != nullptr && default_file->cmds != nullptr)
-      f->cmds = default_file->cmds;
-  }
 };
 
 bool is_missing(const file *f) { return f->last_mtime == mtime_nonexistent; }

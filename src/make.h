@@ -329,6 +329,9 @@ void define_default_variables();
 // ==== module: remake
 extern unsigned int commands_started;
 int update_goal_chain(dep *goals);
+// Finds F's recipe as the update does (implicit search, .DEFAULT) and adds
+// its .EXTRA_PREREQS; DEFAULT_MSG is the debug line for .DEFAULT.
+void find_recipe(file *f, unsigned int depth, const char *default_msg);
 void notice_finished_file(file *f);
 file_timestamp f_mtime(file *f, int search);
 

@@ -117,9 +117,12 @@ int update_file(struct file *file, unsigned int depth) {
   return status;
 }
 
-// Steps 7 and 8 of the decision, shared with check_dep: find an implicit
-// rule, or fall back on the .DEFAULT recipe. DEFAULT_MSG is translated
-// only when it is printed: this runs for every file.
+}  // namespace
+
+// Steps 7 and 8 of the decision, shared with check_dep and the --graph
+// walk: find an implicit rule, or fall back on the .DEFAULT recipe, then
+// add the .EXTRA_PREREQS. DEFAULT_MSG is translated only when it is
+// printed: this runs for every file.
 void find_recipe(struct file *file, unsigned int depth, const char *default_msg) {
   if (!file->phony && file->cmds == nullptr && !file->tried_implicit) {
     if (try_implicit_rule(file, depth))
@@ -135,6 +138,8 @@ void find_recipe(struct file *file, unsigned int depth, const char *default_msg)
   }
   if (extra_prereqs_in_use && !file->extra_prereqs_added) add_extra_prereqs(file);
 }
+
+namespace {
 
 // In makefile mode a prerequisite inherits the target's dontcare while it
 // is updated; this restores its own afterwards.

@@ -59,6 +59,20 @@ prog main.o normal
 main.o main.c normal
 main.o main.h normal
 prog outdir order-only
+### case: .EXTRA_PREREQS are edges, the global ones on targets with a recipe only
+### file: Makefile
+.EXTRA_PREREQS = tool
+all: prog
+prog: main.o ; cc -o $@ $^
+main.o: .EXTRA_PREREQS = gen.h
+### file: main.c
+### run: make --graph=json | python3 -c 'import json, sys; [print(e["from"], e["to"]) for e in json.load(sys.stdin)["edges"]]'
+### stdout
+all prog
+prog main.o
+main.o main.c
+main.o gen.h
+prog tool
 ### case: nothing runs, not even the remaking of makefiles
 ### file: Makefile
 all: sub ; touch ran-all
