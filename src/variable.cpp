@@ -154,7 +154,10 @@ variable *define_variable_in_set(const char *name, unsigned int length, const ch
       // append done in place hands over the record's own buffer.
       if (value != v->value) {
         char *copy = xstrdup(value);
-        free(v->value);
+        // An eval inside the variable's own expansion redefines it: the
+        // old text is still being read, so it is left allocated.
+        if (!v->expanding)
+          free(v->value);
         v->value = copy;
         v->grown_length = 0;
       }
@@ -830,7 +833,7 @@ void append_in_place(variable *v, const char *added) {
 // when the definition will store it there (handed over as r.text), else in a
 // new one.
 void join_into(assigned_value &r, variable *v, const char *added, bool in_place) {
-  if (in_place && strlen(added) < UINT_MAX / 4 &&
+  if (in_place && !v->expanding && strlen(added) < UINT_MAX / 4 &&
       (v->grown_length != 0 ? v->grown_length : strlen(v->value)) < UINT_MAX / 4) {
     append_in_place(v, added);
     r.text = v->value;

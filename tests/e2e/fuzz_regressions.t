@@ -36,3 +36,12 @@ all: lib.a(a.o) lib2.a(a.o) ; @echo $?
 ### stderr
 make: *** No rule to make target `lib.a(a.o)', needed by `all'.  Stop.
 ### status: 2
+### case: an eval inside a variable's own expansion that redefines or extends it leaves the text being read alone
+### file: Makefile
+S = a
+S += $(eval S := changed)x
+T = $(eval T += more)y
+all: ; @echo "$(S)|$(T)|$(S)|$(T)"
+### run: make
+### stdout
+a x|y|changed|y more
