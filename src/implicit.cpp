@@ -388,6 +388,20 @@ void search::expand_names(const dep *rdep, bool check_lastslash, bool &order_onl
   }
 }
 
+// A record that only lists a suffix in .SUFFIXES names no file to make
+// from. Candidates meet one when the stem is empty or "./": an existing
+// directory such as the "./" of $(dir foo.o) must not be remade through
+// "%: %.o" because "./" and ".o" name the record of the suffix ".o".
+bool only_suffix_record(const struct file *f) {
+  // (The record of a suffix carries the recipe of its single-suffix rule.)
+  if (f->is_target || f->deps != nullptr || suffix_file == nullptr)
+    return false;
+  for (const dep *d = suffix_file->deps; d != nullptr; d = d->next)
+    if (d->file == f)
+      return true;
+  return false;
+}
+
 bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok) {
   bool rule_dep = streq(name, dep_name(rdep));
 
@@ -408,8 +422,10 @@ bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool or
   bool found = false;
   for (const dep *d = file->deps; d != nullptr && !found; d = d->next)
     found = streq(dep_name(d), name);
-  if (!found)
-    found = lookup_file(name) != nullptr || probe_exists(probe);
+  if (!found) {
+    const struct file *record = lookup_file(name);
+    found = (record != nullptr && !only_suffix_record(record)) || probe_exists(probe);
+  }
   if (!found) {
     const char *vname = vpath_search(name, nullptr, nullptr, nullptr);
     if (vname != nullptr) {

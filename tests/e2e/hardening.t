@@ -104,3 +104,12 @@ status 2
 make: *** [all] Error 1
 make: write error
 make: touch: write: /dev/full: No space left on device
+### case: an existing directory named as a prerequisite is up to date, not made from a suffix's record
+### file: Makefile
+OBJS = foo.o
+all: ./ $(OBJS)
+$(OBJS): | $(dir $(OBJS))
+foo.o: ; @echo made $@
+### run: make
+### stdout
+made foo.o
