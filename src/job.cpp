@@ -811,15 +811,22 @@ void print_live_children() {
 }
 
 // The process is about to die by its signal; the records only need to stop
-// counting as running. Their processes have ended, so what they captured is
-// complete: it goes out first.
+// counting as running, and give their slots back to the pool, which other
+// invocations of the tree may go on using. Their processes have ended, so
+// what they captured is complete: it goes out first.
 void forget_children() {
   for (child *c = children; c != nullptr; c = c->next)
     if (c->output != nullptr) output_dump(c->output);
   block_sigs();
+  child *c = children;
   children = nullptr;
   job_slots_used = 0;
   unblock_sigs();
+  while (c != nullptr) {
+    child *next = c->next;
+    free_child(c);
+    c = next;
+  }
 }
 
 // How a waited-for process ended.

@@ -202,3 +202,35 @@ Using make jobserver
 make -f {{*}}.mk all
 auto linked
 ### timeout: 120
+### case: no token is lost in either style after a restart, a failing job under -k, or an interrupted sub-make
+# The master counts the tokens at its end and would report any missing.
+### file: Makefile
+all: sub x y
+sub: ; +@$(MAKE) -s -f sub.mk $(SUB)
+x y: ; @sleep 0.3
+-include inc.mk
+inc.mk: ; @echo '# remade' > $@
+### file: sub.mk
+all: a b c
+a: ; @sleep 0.1; exit 1
+b c: ; @touch $@.started; sleep 0.3
+stop: d b c
+d: ; @n=0; while [ ! -e b.started ] && [ $$n -lt 100 ]; do sleep 0.05; n=$$((n+1)); done; kill -INT $$PPID; sleep 1
+### run: for style in pipe fifo; do rm -f inc.mk; for sub in all stop; do rm -f *.started; make -s -k -j4 --jobserver-style=$style SUB=$sub 2>&1 | LC_ALL=C sort; done; done
+### stdout
+make: *** [sub] Error 2
+make: Target `all' not remade because of errors.
+make[1]: *** [a] Error 1
+make[1]: Target `all' not remade because of errors.
+make: *** [sub] Interrupt
+make: Target `all' not remade because of errors.
+make[1]: *** [b] Interrupt
+make[1]: *** [d] Interrupt
+make: *** [sub] Error 2
+make: Target `all' not remade because of errors.
+make[1]: *** [a] Error 1
+make[1]: Target `all' not remade because of errors.
+make: *** [sub] Interrupt
+make: Target `all' not remade because of errors.
+make[1]: *** [b] Interrupt
+make[1]: *** [d] Interrupt
