@@ -374,8 +374,7 @@ dir_probe probe_dir_entry(const char *name) {
     directory_contents *dc = find_directory(dname)->contents;
     p.contents = dc;
     if (dc != nullptr && dc->dirfiles.ht_vec != nullptr) {
-      dirfile key{fname, static_cast<short>(strlen(fname)), 0};
-      p.entry = hash_find_item(&dc->dirfiles, &key);
+      p.entry = find_dirfile(dc, fname);
     }
     return p;
   });
