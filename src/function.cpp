@@ -629,8 +629,8 @@ char *func_error(char *o, char **argv, const char *funcname) {
       error(reading_file, "%s", msg.c_str());
       break;
     case 'i':
-      printf("%s\n", msg.c_str());
-      fflush(stdout);
+      // Through message, so that the directory line comes first.
+      message(0, "%s", msg.c_str());
       break;
     default:
       fatal(expansion_floc(), _("Internal error: func_error: '%s'"), funcname);

@@ -113,3 +113,19 @@ foo.o: ; @echo made $@
 ### run: make
 ### stdout
 made foo.o
+### case: $(info) output follows the directory line of its make
+### file: sub/Makefile
+$(info hello)
+all: ; @echo recipe
+### file: Makefile
+all: ; @$(MAKE) -C sub
+### run: make -C sub; make
+### stdout
+make: Entering directory `{{TMP}}/sub'
+hello
+recipe
+make: Leaving directory `{{TMP}}/sub'
+make[1]: Entering directory `{{TMP}}/sub'
+hello
+recipe
+make[1]: Leaving directory `{{TMP}}/sub'
