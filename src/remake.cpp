@@ -1002,6 +1002,25 @@ int update_goal_chain(dep *goals_in) {
   return status;
 }
 
+namespace {
+
+// Under -t a group's recipe would have made every member: they are all
+// touched at once, so that a later run finds the whole group up to date.
+void touch_group(struct file *file) {
+  for (dep *d = file->also_make; d != nullptr; d = d->next) {
+    struct file *m = d->file;
+    if (m->updated || m->phony || m->command_state == cs_running) continue;
+    m->update_status = static_cast<short>(touch_file(m));
+    ++commands_started;
+    m->command_state = cs_finished;
+    m->updated = 1;
+    if (m->mtime_before_update == mtime_unknown) m->mtime_before_update = m->last_mtime;
+    m->last_mtime = mtime_new;
+  }
+}
+
+}  // namespace
+
 void notice_finished_file(struct file *file) {
   const bool ran = file->command_state == cs_running;
   bool touched = false;
@@ -1020,6 +1039,7 @@ void notice_finished_file(struct file *file) {
         // Counts as a run, so that no "up to date" message follows.
         ++commands_started;
         touched = true;
+        if (file->grouped && file->update_status == 0) touch_group(file);
       }
     }
   }

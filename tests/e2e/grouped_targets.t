@@ -35,17 +35,20 @@ make: Nothing to be done for `all'.
 b
 make: Nothing to be done for `all'.
 
-### case: -n prints the recipe once, -t touches every member, -q then finds nothing to do
+### case: -n prints the recipe once, -t touches every member, even for one member asked for; -q then finds nothing to do
 ### file: Makefile
 all: a b
 a b &: ; touch a b
-### run: make -n; make -t; ls a b; make -q; echo q=$?
+### run: make -n; make -t; ls a b; make -q; echo q=$?; rm a b; make -t a; make -q b; echo q=$?
 ### stdout
 touch a b
 touch a
 touch b
 a
 b
+q=0
+touch a
+touch b
 q=0
 
 ### case: a member that depends on another member is made by the one run, serially, under -j and shuffled, with no cycle reported
