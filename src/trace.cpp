@@ -18,7 +18,7 @@ namespace {
 unsigned int inherited_build_traces = 0;
 bool owns_build_trace = false;
 // Set once the options are settled: a run that stops while its switches are
-// decoded (-h, a bad switch) writes nothing.
+// decoded (-h, a bad switch), or right after them, writes nothing.
 bool settled = false;
 
 // A file named by -W counts as infinitely new from the start.
@@ -84,10 +84,13 @@ void note_inherited_trace_options() {
 }
 
 void settle_trace_options() {
+  if (graph_formats != nullptr) check_graph_format();
+  // A run that stops once it has shown the version, or that prints the
+  // graph, runs no recipe: it leaves the files of the exports as they are.
+  if (print_version_flag || graph_formats != nullptr) return;
   settled = true;
   make_absolute(compile_commands_files);
   make_absolute(build_trace_files);
-  if (graph_formats != nullptr) check_graph_format();
   if (const char *path = last_value(build_trace_files)) {
     // The top-level run, or one given its own trace, owns the file.
     const char *level = getenv("MAKELEVEL");

@@ -147,11 +147,11 @@ all: a.o b.o c.o
 ### stdout
 12 ['d1/a.c', 'd1/b.c', 'd1/c.c', 'd2/a.c', 'd2/b.c', 'd2/c.c', 'd3/a.c', 'd3/b.c', 'd3/c.c', 'd4/a.c', 'd4/b.c', 'd4/c.c']
 db.json
-### case: without the option, or when the switches stop the run, no database is written
+### case: without the option, or when the switches stop the run (-h, a bad one, --version), no file is written
 ### file: Makefile
 x.o: x.c
 ### file: x.c
-### run: make -n; make -h --compile-commands >/dev/null; make --bogus --compile-commands 2>/dev/null; ls
+### run: make -n; make -h --compile-commands >/dev/null; make --bogus --compile-commands 2>/dev/null; make --version --compile-commands --build-trace=t.json >/dev/null; ls
 ### stdout
 cc    -c -o x.o x.c
 Makefile

@@ -73,13 +73,13 @@ prog main.o
 main.o main.c
 main.o gen.h
 prog tool
-### case: nothing runs, not even the remaking of makefiles
+### case: nothing runs, not even the remaking of makefiles, and no export file is written
 ### file: Makefile
 all: sub ; touch ran-all
 sub: ; +$(MAKE) -C sub
 -include gen.mk
 gen.mk: ; touch ran-gen
-### run: make --graph; ls
+### run: make --graph --compile-commands --build-trace=t.json; ls
 ### stdout
 digraph make {
   node [shape=box];
