@@ -576,7 +576,7 @@ int check_intermediate(struct file *file, unsigned int depth, file_timestamp thi
   dep *ld = nullptr;
   dep *d = file->deps;
   while (d != nullptr) {
-    if (must_wait(file, d, deps_running)) break;
+    if (must_wait(file, d, deps_running) || wait_after_failure(d->wait_here, dep_status != 0)) break;
     if (is_updating(d->file)) {
       error(NILF, _("Circular %s <- %s dependency dropped."), file->name, d->file->name);
       // Not released: the link may still be referenced further up the walk.

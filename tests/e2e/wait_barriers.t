@@ -103,7 +103,10 @@ c d: ; @echo $@
 .NOTPARALLEL: tests
 tests: t1 t2 t3
 t1 t2 t3: ; @echo $@; test $@ != t1
-### run: make -k; make -k -j4; make -k -j4 tests
+.INTERMEDIATE: mid
+out: mid ; @echo $@
+mid: b .WAIT c ; @echo $@
+### run: make -k; make -k -j4; make -k -j4 tests; make -k out; touch out; make -k out
 ### stdout
 a
 a
@@ -117,5 +120,9 @@ make: *** [b] Error 1
 make: Target `all' not remade because of errors.
 make: *** [t1] Error 1
 make: Target `tests' not remade because of errors.
+make: *** [b] Error 1
+make: Target `out' not remade because of errors.
+make: *** [b] Error 1
+make: Target `out' not remade because of errors.
 ### status: 2
 
