@@ -308,7 +308,7 @@ void deface_shell(std::string &s) {
 
 const std::vector<std::vector<std::string>> safe_arg_sets = {
     {"-n"}, {"-p", "-q"}, {"-r", "-R", "-n"}, {"-n", "-k", "-j4"}, {"-n", "-B", "--warn-undefined-variables"},
-    {"-q", "-r"}, {"-n", "-p"}, {"-n", "-d"},
+    {"-q", "-r"}, {"-n", "-p"}, {"-n", "-d"}, {"-q", "-k"}, {"-p", "-q", "-k"},
 };
 
 // One row of the switch table, as far as the command-line fuzzing needs it.
