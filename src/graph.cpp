@@ -59,8 +59,6 @@ class graph_walk {
   std::set<edge> edge_set_;
 };
 
-bool is_missing(const file *f) { return f->last_mtime == mtime_nonexistent; }
-
 // Graphviz quoting is JSON's for the characters names can hold.
 std::string quoted(const char *s) {
   std::string out;

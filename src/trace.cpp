@@ -59,6 +59,10 @@ std::string recipe_position(const file *f) {
   return std::string(fl.filenm) + ':' + std::to_string(fl.lineno);
 }
 
+bool is_missing(const file *f) {
+  return f->last_mtime == mtime_nonexistent || (f->last_mtime == mtime_unknown && ar_name(f->name));
+}
+
 void trace_recipe_reason(const file *f) {
   if (question_flag) return;  // -q runs and shows nothing
   std::string where = recipe_position(f);
@@ -67,7 +71,7 @@ void trace_recipe_reason(const file *f) {
     message(0, "%s: update target '%s' due to: target is .PHONY", where.c_str(), name);
     return;
   }
-  if (f->last_mtime == mtime_nonexistent) {
+  if (is_missing(f)) {
     message(0, "%s: target '%s' does not exist", where.c_str(), name);
     return;
   }

@@ -21,6 +21,9 @@ extern stringlist *build_trace_files;
 // Where F's recipe was defined: "FILE:LINE", "<builtin>" for a built-in
 // rule, empty when F has none.
 std::string recipe_position(const file *f);
+// Whether F does not exist, as the update found. A member of an archive
+// that did not exist when it was looked at keeps no time: it is missing.
+bool is_missing(const file *f);
 // Prints the --trace line naming why F's recipe is about to run.
 void trace_recipe_reason(const file *f);
 // Called between the switches of MAKEFLAGS and those of the command line,

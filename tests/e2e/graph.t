@@ -73,6 +73,15 @@ prog main.o
 main.o main.c
 main.o gen.h
 prog tool
+### case: the members of an archive that does not exist are missing
+### file: Makefile
+lib.a: lib.a(m.o)
+### file: m.o
+### run: make --graph=json | python3 -c 'import json, sys; [print(n["name"], n["missing"]) for n in json.load(sys.stdin)["nodes"]]'
+### stdout
+lib.a True
+lib.a(m.o) True
+m.o False
 ### case: nothing runs, not even the remaking of makefiles, and no export file is written
 ### file: Makefile
 all: sub ; touch ran-all

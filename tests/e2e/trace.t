@@ -27,6 +27,18 @@ Makefile:2: target 'prog' does not exist
 echo link prog
 link prog
 touch prog
+### case: a member of an archive that does not exist yet does not exist either
+### file: Makefile
+lib.a: lib.a(m.o)
+lib.a(%.o): %.o ; @ar rcU lib.a $*.o
+%.o: ; @touch $@
+### run: make --trace
+### stdout
+Makefile:3: target 'm.o' does not exist
+touch m.o
+Makefile:2: target 'lib.a(m.o)' does not exist
+ar rcU lib.a m.o
+rm m.o
 ### case: every prerequisite that changed is listed, in order
 ### file: Makefile
 out: x y z ; @touch $@
