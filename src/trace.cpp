@@ -43,11 +43,26 @@ const char *last_value(const stringlist *sl) {
   return sl != nullptr && sl->idx > 0 ? sl->list[sl->idx - 1] : nullptr;
 }
 
+// PATH with a symbolic link in its last component followed: an output is
+// replaced by renaming a new file over it, which must replace the file the
+// link points to (say build/compile_commands.json), never the link itself.
+std::string follow_links(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    ssize_t n = readlink(path.c_str(), target, sizeof target);
+    if (n <= 0 || size_t(n) >= sizeof target) break;  // not a link
+    std::string to(target, size_t(n));
+    path = to[0] == '/' ? to : path.substr(0, path.rfind('/') + 1) + to;
+  }
+  return path;
+}
+
 void make_absolute(stringlist *sl) {
   if (sl == nullptr || directory_before_chdir == nullptr) return;
-  for (unsigned int i = 0; i < sl->idx; ++i)
-    if (sl->list[i][0] != '/')
-      sl->list[i] = xstrdup((std::string(directory_before_chdir) + '/' + sl->list[i]).c_str());
+  for (unsigned int i = 0; i < sl->idx; ++i) {
+    std::string path = sl->list[i][0] == '/' ? sl->list[i] : std::string(directory_before_chdir) + '/' + sl->list[i];
+    sl->list[i] = xstrdup(follow_links(path).c_str());
+  }
 }
 
 }  // namespace

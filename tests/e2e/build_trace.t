@@ -52,6 +52,13 @@ inc.mk: ; @echo 'all: ; @echo again' > $@
 ### stdout
 again
 ['inc.mk', 'all']
+### case: a trace reached through a symbolic link is written where the link points; the link stays
+### file: Makefile
+all: ; @:
+### dir: out
+### run: ln -s out/t.json t.json && make --build-trace=t.json && test -L t.json && python3 -c 'import json; print([e["name"] for e in json.load(open("out/t.json"))["traceEvents"] if e["ph"] == "X"])'
+### stdout
+['all']
 ### case: without the option no trace is written
 ### file: Makefile
 all: ; @echo [$(MAKEFLAGS)]

@@ -177,6 +177,14 @@ two.o: two.c ; mycc -c two.c
     "output": "one.o"
   }
 ]
+### case: a database reached through a symbolic link is written where the link points; the link stays
+### file: Makefile
+a.o: a.c
+### file: a.c
+### dir: build
+### run: ln -s build/compile_commands.json compile_commands.json && make -n --compile-commands >/dev/null && test -L compile_commands.json && python3 -c 'import json; print([e["file"] for e in json.load(open("build/compile_commands.json"))])'
+### stdout
+['a.c']
 ### case: a file that is not a database is reported and written anew
 ### file: Makefile
 x.o: x.c
