@@ -1150,11 +1150,13 @@ void report_exec_failure(const exec_failure &f, const char *program, const char 
 
 void child_start::dup_onto(int fd, int target) {
   if (fd == target || fd < 0) return;
+  if (n_fd_actions == max_fd_actions) abort();  // a caller wants more than the table holds
   fd_actions[n_fd_actions++] = {fd_op::dup_onto, fd, target};
 }
 
 void child_start::close_fd(int fd) {
   if (fd < 0) return;
+  if (n_fd_actions == max_fd_actions) abort();
   fd_actions[n_fd_actions++] = {fd_op::close, fd, -1};
 }
 
