@@ -235,12 +235,12 @@ int dir_contents_file_exists_p(directory_contents *dir, const char *filename) {
     if (d == nullptr) break;
 
     unsigned int len = strlen(d->d_name);
-    auto *df = static_cast<dirfile *>(xmalloc(sizeof(dirfile)));
+    auto *df = static_cast<dirfile *>(alloc_permanent(sizeof(dirfile)));
     df->name = strcache_add_len(d->d_name, len);
     df->length = static_cast<short>(len);
     df->impossible = 0;
     // A real entry supersedes an earlier "impossible" note for the name.
-    free(store_dirfile(dir, df));
+    store_dirfile(dir, df);
     if (filename != nullptr && streq(filename, d->d_name)) return 1;
   }
 
@@ -349,7 +349,7 @@ void file_impossible(const char *name) {
     directory_contents *dc = dir->contents;
     if (dc->dirfiles.ht_vec == nullptr) init_dirfiles(dc);
 
-    auto *df = static_cast<dirfile *>(xmalloc(sizeof(dirfile)));
+    auto *df = static_cast<dirfile *>(alloc_permanent(sizeof(dirfile)));
     unsigned int len = strlen(fname);
     df->name = strcache_add_len(fname, len);
     df->length = static_cast<short>(len);

@@ -288,7 +288,7 @@ file *enter_file(const char *name) {
   if (f != nullptr && f->double_colon == nullptr)
     return f;
 
-  file *nf = static_cast<file *>(xcalloc(sizeof(file)));
+  file *nf = static_cast<file *>(alloc_permanent(sizeof(file)));
   nf->name = nf->hname = name;
   nf->update_status = -1;
 

@@ -3,7 +3,8 @@
 
 #include "make.h"
 
-enum cmd_state { cs_not_started = 0, cs_deps_running = 1, cs_running = 2, cs_finished = 3 };
+// One byte: it sits with the flags in the last word of a file record.
+enum cmd_state : unsigned char { cs_not_started = 0, cs_deps_running = 1, cs_running = 2, cs_finished = 3 };
 
 struct file {
   const char *name;   // for messages, automatic variables, file access
@@ -11,7 +12,6 @@ struct file {
   const char *vpath;  // where directory search found it, or null
   dep *deps;
   commands *cmds;
-  int command_flags;  // line_silent / line_noerror from .SILENT / .IGNORE
   const char *stem;
   dep *also_make;
   file_timestamp last_mtime;
@@ -23,7 +23,10 @@ struct file {
   variable_set_list *pat_variables;
   file *parent;
   file *double_colon; // head of the double-colon chain, or null
+  // The small fields share the record's last word with the flags: one
+  // record per file, many thousands of them.
   short update_status;
+  unsigned short command_flags;  // line_silent / line_noerror from .SILENT / .IGNORE
   cmd_state command_state;
 
   unsigned int precious : 1;

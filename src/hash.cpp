@@ -329,7 +329,7 @@ void pointer_index::insert_at(unsigned long slot, uint64_t hash, const void *ite
   if ((address & ~address_mask) != 0)
     fatal(NILF, _("address %p does not fit a hash index"), item);
   slots_[slot] = (hash & ~address_mask) | address;
-  if (++fill_ > size_ / 4 * 3)
+  if (++fill_ > size_ / 16 * 13)
     grow();
 }
 

@@ -62,7 +62,7 @@ unsigned long str_hash_n_2(const char *key, unsigned int n);
 uint64_t strong_hash(const char *s, size_t n);
 
 // A set of items found by a strong hash of their keys: linear probing over a
-// power-of-two array kept at most three quarters full. A slot holds the
+// power-of-two array kept at most 13/16 full. A slot holds the
 // item's address in its low 48 bits (all a user-space address has on the
 // machines this runs on) and the top 16 bits of the hash above them, so a
 // probe seldom reads an item that is not the one looked for. Its order is

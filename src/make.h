@@ -105,6 +105,9 @@ NORETURN void pfatal_with_name(const char *name);
 void log_working_directory(int entering);
 void *xmalloc(unsigned int size);
 void *xcalloc(unsigned int size);
+// Zeroed room for a record kept until the program ends (never freed), cut
+// from large blocks: no allocation overhead for each of many small records.
+void *alloc_permanent(size_t size);
 void *xrealloc(void *ptr, unsigned int size);
 char *xstrdup(const char *str);
 char *xstrndup(const char *str, unsigned int length);

@@ -250,6 +250,24 @@ void *xcalloc(unsigned int size) {
   return p;
 }
 
+void *alloc_permanent(size_t size) {
+  constexpr size_t block_size = 256 * 1024;
+  constexpr size_t align = alignof(void *) > alignof(uint64_t) ? alignof(void *) : alignof(uint64_t);
+  static char *next = nullptr;
+  static size_t left = 0;
+  size = (size + align - 1) / align * align;
+  if (size > block_size / 4)
+    return xcalloc(static_cast<unsigned int>(size));
+  if (size > left) {
+    next = static_cast<char *>(xcalloc(block_size));
+    left = block_size;
+  }
+  void *p = next;
+  next += size;
+  left -= size;
+  return p;
+}
+
 void *xrealloc(void *ptr, unsigned int size) {
   if (size == 0)
     size = 1;

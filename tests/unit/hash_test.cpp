@@ -315,7 +315,7 @@ TEST(PointerIndex, FindsEveryItemThroughInsertsErasesAndGrowth) {
     insert(i);
   for (unsigned i = 0; i < values.size(); ++i)
     EXPECT_EQ(find(i), &values[i]) << i;
-  EXPECT_GE(index.size(), index.fill() * 4 / 3);
+  EXPECT_GE(index.size() * 13 / 16, index.fill());
 }
 
 TEST(PointerIndex, StrongHashSeparatesLengthsAndBytes) {
