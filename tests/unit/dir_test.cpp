@@ -135,6 +135,39 @@ TEST_F(DirCache, ImpossibleNameInAMissingDirectory) {
   EXPECT_EQ(file_impossible_p(Path("nodir/y.c").c_str()), 0);
 }
 
+// One probe answers what file_impossible_p and then file_exists_p would,
+// whatever state the name and its directory are in.
+TEST_F(DirCache, ProbeAnswersAsTheTwoQuestions) {
+  std::string sub = Mkdir("sub");
+  for (const char *f : {"a.c", "b.c", "c.c", "late.c"}) Touch(std::string("sub/") + f);
+  dir_name(sub.c_str());  // opened, nothing read yet
+  file_impossible(Path("sub/gone.y").c_str());
+  file_impossible(Path("sub/late.c").c_str());  // the listing, once read, says otherwise
+  file_impossible(Path("nodir/x.c").c_str());
+
+  struct { const char *rel; int impossible, exists; } cases[] = {
+      {"sub/a.c", 0, 1},       // found by reading the listing further
+      {"sub/a.c", 0, 1},       // then from what was read
+      {"sub/gone.y", 1, 0},    // recorded impossible
+      {"sub/none.c", 0, 0},    // not there: the whole listing read
+      {"sub/late.c", 0, 1},    // a real entry superseded the note
+      {"nodir/x.c", 1, 0},     // impossible in a missing directory
+      {"nodir/y.c", 0, 0},
+      {"nosuch/z.c", 0, 0},
+      {"sub/", 0, 1},          // empty base: the directory is readable
+  };
+  for (const auto &c : cases) {
+    std::string name = Path(c.rel);
+    const dir_probe p = probe_dir_entry(name.c_str());
+    const int impossible = probe_impossible(p);
+    const int exists = probe_exists(p);
+    EXPECT_EQ(impossible, c.impossible) << c.rel;
+    EXPECT_EQ(exists, c.exists) << c.rel;
+    EXPECT_EQ(file_impossible_p(name.c_str()), impossible) << c.rel;
+    EXPECT_EQ(file_exists_p(name.c_str()), exists) << c.rel;
+  }
+}
+
 TEST_F(DirCache, NamesSplitAtTheLastSlash) {
   // A leading slash alone means the root directory.
   EXPECT_EQ(file_exists_p("/tmp"), 1);
