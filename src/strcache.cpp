@@ -21,8 +21,13 @@ strcache_buf *strcache = nullptr;  // newest buffer first
 int bufsize = 8176;
 int total_adds = 0;
 
-// Every buffer by the address of its text area, for the membership test.
-std::vector<strcache_buf *> by_address;
+// Every buffer by the address of its text area, for the membership test;
+// the addresses sit in the vector itself, so the search reads no buffer.
+struct buffer_start {
+  const char *text;
+  const strcache_buf *sp;
+};
+std::vector<buffer_start> by_address;
 
 // The set of cached texts. Nothing observable depends on its order.
 pointer_index strings;
@@ -40,9 +45,9 @@ strcache_buf *new_cache() {
   sp->bytesfree = bufsize;
   sp->next = strcache;
   strcache = sp;
-  auto at = std::upper_bound(by_address.begin(), by_address.end(), sp,
-                             [](const strcache_buf *a, const strcache_buf *b) { return a->buffer < b->buffer; });
-  by_address.insert(at, sp);
+  auto at = std::upper_bound(by_address.begin(), by_address.end(), sp->buffer,
+                             [](const char *text, const buffer_start &b) { return text < b.text; });
+  by_address.insert(at, buffer_start{sp->buffer, sp});
   return sp;
 }
 
@@ -96,11 +101,10 @@ void strcache_init() {
 int strcache_iscached(const char *str) {
   // The last buffer whose text area starts at or below str.
   auto at = std::upper_bound(by_address.begin(), by_address.end(), str,
-                             [](const char *s, const strcache_buf *b) { return s < b->buffer; });
+                             [](const char *s, const buffer_start &b) { return s < b.text; });
   if (at == by_address.begin())
     return 0;
-  const strcache_buf *sp = *--at;
-  return str < sp->end;
+  return str < (--at)->sp->end;
 }
 
 const char *strcache_add(const char *str) {
