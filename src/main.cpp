@@ -131,7 +131,7 @@ struct command_switch {
 using st = switch_type;
 
 // The order matters: MAKEFLAGS lists the switches in reverse table order.
-const command_switch switches[] = {
+constexpr command_switch switches[] = {
     {'b', st::ignore, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
     {'B', st::flag, &always_make_set, 1, 1, 0, nullptr, nullptr, "always-make"},
     {'C', st::filename, &directories, 0, 0, 0, nullptr, nullptr, "directory"},
@@ -175,7 +175,7 @@ const command_switch switches[] = {
     {162, st::string, &graph_formats, 0, 0, 0, &default_graph_format, nullptr, "graph"},
     {163, st::string, &build_trace_files, 1, 1, 0, nullptr, nullptr, "build-trace"},
     // The lock file of synchronised output, from the make that made it.
-    {170, st::string, &sync_lock, 1, 1, 0, nullptr, nullptr, "sync-lock"},
+    {172, st::string, &sync_lock, 1, 1, 0, nullptr, nullptr, "sync-lock"},
     {180, st::string, &shuffle_args, 1, 1, 0, &default_shuffle_arg, nullptr, "shuffle"},
     {0, st::ignore, nullptr, 0, 0, 0, nullptr, nullptr, nullptr},
 };
@@ -193,6 +193,16 @@ const option long_option_aliases[] = {
 };
 
 constexpr size_t num_switches = sizeof switches / sizeof switches[0];
+
+// The decoder finds a switch by its code: a code used twice would send the
+// second switch's argument to the first one's setting.
+constexpr bool switch_codes_unique() {
+  for (size_t i = 0; i < num_switches; ++i)
+    for (size_t j = i + 1; j < num_switches; ++j)
+      if (switches[i].c == switches[j].c) return false;
+  return true;
+}
+static_assert(switch_codes_unique(), "two switches share a code");
 constexpr size_t num_aliases = sizeof long_option_aliases / sizeof long_option_aliases[0];
 
 char options[1 + num_switches * 3 + 1];

@@ -285,6 +285,24 @@ a b: ; @echo $@
 ### stdout
 a
 b
+### case: every make of the tree writes its blocks under the one lock
+# A sub-make that made a lock of its own would let its blocks cut into its
+# siblings' ones; each make names the lock it uses to its own recipes.
+### file: Makefile
+all: a b
+a b: ; @echo '$(filter --sync-lock=%,$(MAKEFLAGS))' > top.$@; $(MAKE) -s -C $@
+.PHONY: all a b
+### file: a/Makefile
+all: one two
+one two: ; @echo '$(filter --sync-lock=%,$(MAKEFLAGS))' > ../$(notdir $(CURDIR)).$@; $(MAKE) -s -f ../leaf.mk
+### file: b/Makefile
+include ../a/Makefile
+### file: leaf.mk
+all: ; @echo '$(filter --sync-lock=%,$(MAKEFLAGS))' >> ../leaf
+### run: make -j4 -O; cat top.* a.* b.* leaf | sort | uniq -c | sed 's/--sync-lock=.*/LOCK/'; grep -c . leaf
+### stdout
+     10 LOCK
+4
 ### case: with -w each block is wrapped in the directory lines
 ### file: Makefile
 all: a
