@@ -20,6 +20,7 @@ struct dirfile {
   const char *name;
   short length;
   short impossible;  // recorded by file_impossible, not read from disk
+  unsigned int seq;  // when its name was first entered in the listing
 };
 
 struct directory_contents {
@@ -27,8 +28,13 @@ struct directory_contents {
   uint64_t ino;
   hash_table dirfiles;  // ht_vec null when the directory could not be opened
   // The same records by a strong hash of their names: lookups probe here,
-  // while `dirfiles` keeps the slot order listings are handed out in.
+  // while `dirfiles` keeps the slot order listings are handed out in. That
+  // order follows from the order names were first entered in, so `dirfiles`
+  // is only filled, in that order, when a listing is walked: the records of
+  // names entered[0 .. placed) are there, the rest wait.
   pointer_index index;
+  dirfile **entered;
+  unsigned int entered_count, entered_room, placed;
   DIR *dirstream;       // null once the listing is complete (or never opened)
 };
 
@@ -123,21 +129,38 @@ dirfile *find_dirfile(directory_contents *dc, const char *name) {
   return find_dirfile(dc, name, strong_hash(name, strlen(name)), &slot);
 }
 
-// Enters DF in both tables; a record of the same name gives up its slot to
-// it and is handed back.
+// Enters DF in the listing; a record of the same name gives up its place
+// to it and is handed back.
 dirfile *store_dirfile(directory_contents *dc, dirfile *df) {
   const uint64_t hash = dirfile_index_hash(df);
   unsigned long slot;
   dirfile *old = find_dirfile(dc, df->name, hash, &slot);
   if (old == nullptr) {
-    hash_insert_at(&dc->dirfiles, df, hash_find_vacant_slot(&dc->dirfiles, df));
+    if (dc->entered_count == dc->entered_room) {
+      dc->entered_room = dc->entered_room ? dc->entered_room * 2 : 64;
+      dc->entered = static_cast<dirfile **>(xrealloc(dc->entered, dc->entered_room * sizeof(dirfile *)));
+    }
+    df->seq = dc->entered_count;
+    dc->entered[dc->entered_count++] = df;
   } else {
-    hash_insert_at(&dc->dirfiles, df, hash_find_item_slot(&dc->dirfiles, old));
+    df->seq = old->seq;
+    dc->entered[df->seq] = df;
+    if (df->seq < dc->placed)
+      hash_insert_at(&dc->dirfiles, df, hash_find_item_slot(&dc->dirfiles, old));
     dc->index.erase(old, hash);
     find_dirfile(dc, df->name, hash, &slot);
   }
   dc->index.insert_at(slot, hash, df);
   return old;
+}
+
+// Brings `dirfiles` up to date before a walk over its slots: the waiting
+// names go in as they would have gone in when entered.
+void place_dirfiles(directory_contents *dc) {
+  for (; dc->placed < dc->entered_count; ++dc->placed) {
+    dirfile *df = dc->entered[dc->placed];
+    hash_insert_at(&dc->dirfiles, df, hash_find_vacant_slot(&dc->dirfiles, df));
+  }
 }
 
 int dir_contents_file_exists_p(directory_contents *dir, const char *filename);
@@ -278,6 +301,7 @@ void *open_dirstream(const char *directory_name) {
   dir_contents_file_exists_p(dir->contents, nullptr);
   auto *ds = static_cast<dirstream *>(xmalloc(sizeof(dirstream)));
   ds->contents = dir->contents;
+  place_dirfiles(dir->contents);
   ds->dirfile_slot = dir->contents->dirfiles.ht_vec;
   return ds;
 }
@@ -425,6 +449,7 @@ void print_dir_data_base() {
       continue;
     }
     unsigned int f = 0, im = 0;
+    place_dirfiles(dc);
     for (unsigned long j = 0; j < dc->dirfiles.ht_size; ++j) {
       auto *df = static_cast<dirfile *>(dc->dirfiles.ht_vec[j]);
       if (HASH_VACANT(df)) continue;
