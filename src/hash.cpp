@@ -76,67 +76,78 @@ void hash_load(hash_table *ht, void *item_table, unsigned long cardinality, unsi
   }
 }
 
-void **hash_find_slot(hash_table *ht, const void *key) {
-  void **deleted_slot = nullptr;
+namespace {
+
+// What a probe does at one slot of the sequence.
+enum class probe_step { stop, collision, pass };
+
+// Walks the probe sequence of KEY, slot by slot, until VISIT says stop; a
+// collision is counted for each slot it says so of.
+template <typename Visit>
+void probe(hash_table *ht, const void *key, Visit visit) {
   unsigned long hash_2 = 0;
   unsigned long hash_1 = (*ht->ht_hash_1)(key);
-
   ht->ht_lookups++;
   for (;;) {
     hash_1 &= ht->ht_size - 1;
-    void **slot = &ht->ht_vec[hash_1];
-
-    if (*slot == nullptr)
-      return deleted_slot ? deleted_slot : slot;
-    if (*slot == hash_deleted_item) {
-      if (deleted_slot == nullptr)
-        deleted_slot = slot;
-    } else {
-      if (key == *slot || (*ht->ht_compare)(key, *slot) == 0)
-        return slot;
+    const probe_step step = visit(&ht->ht_vec[hash_1]);
+    if (step == probe_step::stop)
+      return;
+    if (step == probe_step::collision)
       ht->ht_collisions++;
-    }
     if (!hash_2)
       hash_2 = (*ht->ht_hash_2)(key) | 1;
     hash_1 += hash_2;
   }
+}
+
+}  // namespace
+
+void **hash_find_slot(hash_table *ht, const void *key) {
+  void **deleted_slot = nullptr;
+  void **found = nullptr;
+  probe(ht, key, [&](void **slot) {
+    if (*slot == nullptr) {
+      found = deleted_slot ? deleted_slot : slot;
+      return probe_step::stop;
+    }
+    if (*slot == hash_deleted_item) {
+      if (deleted_slot == nullptr)
+        deleted_slot = slot;
+      return probe_step::pass;
+    }
+    if (key == *slot || (*ht->ht_compare)(key, *slot) == 0) {
+      found = slot;
+      return probe_step::stop;
+    }
+    return probe_step::collision;
+  });
+  return found;
 }
 
 // Where hash_find_slot would put a key known to be absent: the first
 // deleted or empty slot of its probe sequence. No item is compared.
 void **hash_find_vacant_slot(hash_table *ht, const void *key) {
-  unsigned long hash_2 = 0;
-  unsigned long hash_1 = (*ht->ht_hash_1)(key);
-  ht->ht_lookups++;
-  for (;;) {
-    hash_1 &= ht->ht_size - 1;
-    void **slot = &ht->ht_vec[hash_1];
-    if (HASH_VACANT(*slot))
-      return slot;
-    ht->ht_collisions++;
-    if (!hash_2)
-      hash_2 = (*ht->ht_hash_2)(key) | 1;
-    hash_1 += hash_2;
-  }
+  void **found = nullptr;
+  probe(ht, key, [&](void **slot) {
+    if (!HASH_VACANT(*slot))
+      return probe_step::collision;
+    found = slot;
+    return probe_step::stop;
+  });
+  return found;
 }
 
 // The slot holding this very item, or null: items are told apart by address.
 void **hash_find_item_slot(hash_table *ht, const void *item) {
-  unsigned long hash_2 = 0;
-  unsigned long hash_1 = (*ht->ht_hash_1)(item);
-  ht->ht_lookups++;
-  for (;;) {
-    hash_1 &= ht->ht_size - 1;
-    void **slot = &ht->ht_vec[hash_1];
-    if (*slot == item)
-      return slot;
-    if (*slot == nullptr)
-      return nullptr;
-    ht->ht_collisions++;
-    if (!hash_2)
-      hash_2 = (*ht->ht_hash_2)(item) | 1;
-    hash_1 += hash_2;
-  }
+  void **found = nullptr;
+  probe(ht, item, [&](void **slot) {
+    if (*slot != item && *slot != nullptr)
+      return probe_step::collision;
+    found = *slot == item ? slot : nullptr;
+    return probe_step::stop;
+  });
+  return found;
 }
 
 void *hash_find_item(hash_table *ht, const void *key) {
