@@ -233,6 +233,23 @@ void report_shell_failure(const char *call) {
   error(where, "%s: %s", call, strerror(errno));
 }
 
+// The pipe from the child: only the duplicate on its standard output may
+// outlive the exec, and with our own output closed the write end must not
+// already be number 1 (the child would lose it at the exec).
+bool open_shell_pipe(int fds[2]) {
+  if (pipe(fds) < 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+    fds[i] = above_std_streams(fds[i]);
+  }
+  if (fds[0] >= 0 && fds[1] >= 0) return true;
+  int saved_errno = errno;
+  for (int i = 0; i < 2; ++i)
+    if (fds[i] >= 0) close(fds[i]);
+  errno = saved_errno;
+  return false;
+}
+
 // Collects everything the child writes until it closes the pipe.
 char *read_all(int fd, unsigned int *length) {
   unsigned int maxlen = 200;
@@ -288,15 +305,12 @@ char *shell_output(char *command, unsigned int *length) {
   };
 
   int pipedes[2];
-  if (pipe(pipedes) < 0) {
+  if (!open_shell_pipe(pipedes)) {
     report_shell_failure("pipe");
     free_argv();
     set_shell_status(127);
     return nullptr;
   }
-  // Only the duplicate on the child's standard output may outlive the exec.
-  fcntl(pipedes[0], F_SETFD, FD_CLOEXEC);
-  fcntl(pipedes[1], F_SETFD, FD_CLOEXEC);
 
   fflush(stdout);
   fflush(stderr);

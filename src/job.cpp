@@ -149,6 +149,10 @@ int load_too_high() {
 
 namespace {
 
+// The descriptor the token reads use, which the child handler closes to
+// wake a waiting read; like a dup, but never a standard stream's number.
+int duplicate_read_end() { return fcntl(job_fds[0], F_DUPFD, 3); }
+
 // The announcement this invocation made as the master; values that came
 // from the command line or MAKEFLAGS belong to the switch decoder.
 stringlist *own_announcement = nullptr;
@@ -210,10 +214,10 @@ bool usable_pool(const int fds[2]) {
 // a second one for the write end, so that closing stays the same as for a
 // pipe. Neither is inherited: the children find the fifo by its name.
 bool open_pool_fifo(const char *path) {
-  int fd = open(path, O_RDWR | O_CLOEXEC);
+  int fd = above_std_streams(open(path, O_RDWR | O_CLOEXEC));
   if (fd < 0) return false;
   struct stat st;
-  int wfd = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+  int wfd = fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) ? fcntl(fd, F_DUPFD_CLOEXEC, 3) : -1;
   if (wfd < 0) {
     close(fd);
     return false;
@@ -221,6 +225,14 @@ bool open_pool_fifo(const char *path) {
   job_fds[0] = fd;
   job_fds[1] = wfd;
   return true;
+}
+
+// The pipe's ends are inherited by recursive invocations: no close-on-exec.
+bool open_pool_pipe() {
+  if (pipe(job_fds) < 0) return false;
+  job_fds[0] = above_std_streams(job_fds[0], false);
+  job_fds[1] = above_std_streams(job_fds[1], false);
+  return job_fds[0] >= 0 && job_fds[1] >= 0;
 }
 
 [[noreturn]] void malformed_announcement(const char *value) {
@@ -255,7 +267,7 @@ void join_inherited_pool() {
     // invocation.
     error(NILF, _("warning: jobserver unavailable: using -j1.  Add `+' to parent make rule."));
     job_slots = 1;
-  } else if ((job_rfd = dup(job_fds[0])) < 0) {
+  } else if ((job_rfd = duplicate_read_end()) < 0) {
     pfatal_with_name(_("dup jobserver"));
   }
   if (job_slots > 0) {
@@ -308,9 +320,9 @@ void create_pool() {
   pool_style style = requested_style();
   if (style == pool_style::fifo)
     create_pool_fifo();
-  else if (pipe(job_fds) < 0)
+  else if (!open_pool_pipe())
     pfatal_with_name(_("creating jobs pipe"));
-  if ((job_rfd = dup(job_fds[0])) < 0) pfatal_with_name(_("creating jobs pipe"));
+  if ((job_rfd = duplicate_read_end()) < 0) pfatal_with_name(_("creating jobs pipe"));
   job_slots = std::min(job_slots, max_pool_slots(job_fds[1]));
   master_job_slots = job_slots;
   // Our own implicit slot needs no token.
@@ -386,7 +398,7 @@ void acquire_token(child *c) {
 
     if (job_rfd < 0) {
       DB(dbg_jobs, (_("Duplicate the job FD\n")));
-      job_rfd = dup(job_fds[0]);
+      job_rfd = duplicate_read_end();
     }
 
     reap_children(0, 0);
@@ -510,8 +522,8 @@ void prepare_child(child *c) {
     int pd[2];
     if (pipe(pd) == 0) {
       close(pd[1]);
-      bad_stdin = pd[0];
-      fcntl(bad_stdin, F_SETFD, FD_CLOEXEC);
+      fcntl(pd[0], F_SETFD, FD_CLOEXEC);
+      bad_stdin = above_std_streams(pd[0]);
     }
   }
   c->good_stdin = !good_stdin_used;

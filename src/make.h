@@ -129,6 +129,10 @@ void child_access();
 // check of standard output keeps when it is a failure.
 extern int leaving_status;
 void close_stdout();
+// A descriptor of our own must not take the number of a closed standard
+// stream: our output would go into it, and a child would take it for its
+// own stream. Returns FD, or its copy above 2 (FD is then closed), or -1.
+int above_std_streams(int fd, bool close_on_exec = true);
 
 // Output synchronisation (-O): a job's output is captured in unlinked
 // temporary files and written out in one block, under a lock that every make

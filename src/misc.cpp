@@ -485,6 +485,18 @@ void close_stdout() {
   _exit(leaving_status == 2 ? 2 : 1);
 }
 
+// With a standard stream closed, a new descriptor would take its number,
+// and our own output would go into the file (or a block into itself).
+int above_std_streams(int fd, bool close_on_exec) {
+  if (fd < 0 || fd > 2)
+    return fd;
+  int moved = fcntl(fd, close_on_exec ? F_DUPFD_CLOEXEC : F_DUPFD, 3);
+  int saved_errno = errno;
+  close(fd);
+  errno = saved_errno;
+  return moved;
+}
+
 // ---------------------------------------------------------------------------
 // Output synchronisation
 
@@ -561,16 +573,6 @@ void copy_capture(int from, int to) {
 void write_directory_line(int entering) {
   char line[directory_line_size];
   write_all(1, line, format_directory_line(line, sizeof line, entering));
-}
-
-// With a standard stream closed, a new descriptor would take its number,
-// and our own output would go into the file (or a block into itself).
-int above_std_streams(int fd) {
-  if (fd < 0 || fd > 2)
-    return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  close(fd);
-  return moved;
 }
 
 // An unlinked temporary file in append mode: the job and our messages

@@ -1791,7 +1791,7 @@ void print_reading(const char *filename, int flags) {
 FILE *open_makefile(const char *name) {
   FILE *fp;
   do
-    fp = fopen(name, "r");
+    fp = fopen(name, "re");
   while (fp == nullptr && errno == EINTR);
   return fp;
 }

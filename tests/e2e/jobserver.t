@@ -27,6 +27,38 @@ b
 make: warning: jobserver unavailable: using -j1.  Add `+' to parent make rule.
 ### stderr
 make: warning: jobserver unavailable: using -j1.  Add `+' to parent make rule.
+### case: with standard streams closed the pool and the shell function's pipe stay above them
+# Otherwise the pool takes their numbers: the sub-make refuses it, the
+# master's own messages go into it as tokens, and a shell command whose
+# pipe end is already number 1 loses its output at the exec. With standard
+# output closed the run still ends with the write error.
+### file: Makefile
+x := $(shell echo from the shell)
+all: ; +@echo '$(x)' > shell.$(N); $(MAKE) -s -f sub.mk >sub.$(N) 2>&1
+### file: sub.mk
+await = n=0; until $(1); do n=$$((n+1)); [ $$n -lt 100 ] || { echo "gave up: $(1)" >&2; break; }; sleep 0.05; done
+all: a b
+a b: ; @touch $@.$(N); $(call await,[ -e a.$(N) ] && [ -e b.$(N) ])
+### file: empty.mk
+all:
+### file: late.mk
+all: ; @echo '$(shell echo from the shell)' > shell.$(N)
+### run: make -j2 N=1 <&- 2>err.1; echo "status $?"; make -j2 N=2 <&- >&- 2>err.2; echo "status $?"; make -j2 N=3 <&- 2>&-; echo "status $?"; make -j2 -f empty.mk <&- >&- 2>err.4; make -f late.mk N=5 <&- >&- 2>err.5; for f in err.* sub.[0-9] shell.*; do echo "$f: $(cat $f)"; done
+### stdout
+status 0
+status 1
+status 0
+err.1: 
+err.2: make: write error: Bad file descriptor
+err.4: make: write error: Bad file descriptor
+err.5: make: write error: Bad file descriptor
+sub.1: 
+sub.2: 
+sub.3: 
+shell.1: from the shell
+shell.2: from the shell
+shell.3: from the shell
+shell.5: from the shell
 ### case: the two ends must belong to one pipe
 ### file: Makefile
 all: ; @echo ran
