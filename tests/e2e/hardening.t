@@ -75,11 +75,23 @@ $(info still read)
 all: ; @echo not reached
 ### file: unreadable.mk
 x = 1
-### run: chmod 000 unreadable.mk && chmod 755 .. && if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups make; else make; fi
+### file: nobody.sh
+# Root reads every file, so as root the case runs as the unprivileged user
+# 65534 when it can reach the program; otherwise the include is a socket,
+# which nobody can open as a file.
+if [ "$(id -u)" != 0 ]; then
+  exec make
+elif setpriv --reuid=65534 --regid=65534 --clear-groups make --version >/dev/null 2>&1; then
+  exec setpriv --reuid=65534 --regid=65534 --clear-groups make
+fi
+rm -f unreadable.mk
+python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind("unreadable.mk")'
+exec make
+### run: chmod 000 unreadable.mk && chmod 755 .. && sh nobody.sh
 ### stdout
 still read
 ### stderr
-Makefile:1: unreadable.mk: Permission denied
+Makefile:1: unreadable.mk: {{*}}
 ### status: 2
 ### case: a makefile that includes itself stops at a fixed depth
 ### file: Makefile
