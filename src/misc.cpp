@@ -231,6 +231,9 @@ void log_working_directory(int entering) {
     return;
   entered = entering;
 
+  // Under output synchronisation another make's block may be going out:
+  // a directory line in its middle would move its lines to our directory.
+  sync_lock_hold hold;
   char line[directory_line_size];
   fwrite(line, 1, format_directory_line(line, sizeof line, entering), stdout);
   fflush(stdout);
