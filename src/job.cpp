@@ -800,15 +800,54 @@ int delete_on_error_target() {
   return delete_on_error;
 }
 
+// A process the main loop has collected but not yet settled. A fatal
+// signal coming in between finds it here; otherwise the handler would only
+// learn that nothing is left to wait for, and the recipe's end ("*** [a]
+// Interrupt") would go unreported.
+pid_t collected_pid = 0;
+int collected_status = 0;
+
+// The main loop first sees a process end without collecting it, so that a
+// fatal signal arriving meanwhile lets the handler collect it itself; it is
+// collected with the fatal signals held off, and its status kept above.
+pid_t collect_child(int block, int *status) {
+  siginfo_t si{};
+  int r;
+  do r = waitid(P_ALL, 0, &si, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+  while (r < 0 && errno == EINTR);
+  if (r < 0) return -1;
+  if (si.si_pid == 0) return 0;
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, &fatal_signal_set, &mask);
+  pid_t pid;
+  do pid = waitpid(si.si_pid, status, 0);
+  while (pid < 0 && errno == EINTR);
+  int saved_errno = errno;
+  if (pid > 0) {
+    collected_pid = pid;
+    collected_status = *status;
+  }
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  errno = saved_errno;
+  return pid;
+}
+
 pid_t wait_for_child(int block, int *status) {
   pid_t pid;
-  if (block) {
+  if (!handling_fatal_signal) {
+    pid = collect_child(block, status);
+  } else if (collected_pid > 0) {
+    pid = collected_pid;
+    *status = collected_status;
+  } else if (block) {
     do pid = wait(status);
     while (pid < 0 && errno == EINTR);
   } else {
     do pid = waitpid(-1, status, WNOHANG);
     while (pid < 0 && errno == EINTR);
   }
+  // From here on the caller deals with it.
+  collected_pid = 0;
   // A fatal signal can arrive just after the main loop's wait collected the
   // last process but before its record was unlinked: nothing is left to
   // wait for, and the handler must still end the run by the signal.

@@ -94,6 +94,19 @@ Makefile
 ### stderr contains
 make: *** Deleting file `{{*}}'
 make: *** Deleting file `{{*}}'
+### case: an interrupt of the whole group reports every recipe it stopped
+# The recipes die at the same moment as the interrupt reaches make: a
+# process collected just before the handler ran must still get its line.
+### file: Makefile
+all: a b
+a b: ; @echo $@; touch $@.on; sleep 5
+### run: for i in 1 2 3 4 5 6 7 8 9 10; do rm -f *.on; setsid env --default-signal=INT make -j2 >out 2>err & n=0; until [ -e a.on ] && [ -e b.on ] || [ $n -gt 200 ]; do sleep 0.02; n=$((n+1)); done; sleep 0.1; kill -INT -$!; wait $!; echo "status $?"; LC_ALL=C sort out err; done | sort | uniq -c
+### stdout
+     10 a
+     10 b
+     10 make: *** [a] Interrupt
+     10 make: *** [b] Interrupt
+     10 status 130
 ### case: intermediate files made so far are removed
 ### file: Makefile
 all: x.final
