@@ -58,6 +58,8 @@ constexpr unsigned int max_open_directories = 10;
 hash_table directories_table;
 hash_table directory_contents_table;
 unsigned int open_directories = 0;
+// Listings made up for missing directories, to hold impossible names.
+unsigned long missing_listings = 0;
 
 unsigned long directory_hash_1(const void *key) {
   return str_hash_1(static_cast<const directory *>(key)->name);
@@ -367,9 +369,11 @@ int file_exists_p(const char *name) {
 void file_impossible(const char *name) {
   with_split_name(name, [](const char *dname, const char *fname) {
     directory *dir = find_directory(dname);
-    if (dir->contents == nullptr)
+    if (dir->contents == nullptr) {
       // Not entered in the contents table: it stands for no real directory.
       dir->contents = static_cast<directory_contents *>(xcalloc(sizeof(directory_contents)));
+      ++missing_listings;
+    }
     directory_contents *dc = dir->contents;
     if (dc->dirfiles.ht_vec == nullptr) init_dirfiles(dc);
 
@@ -402,6 +406,23 @@ dir_probe probe_dir_entry(const char *name) {
     }
     return p;
   });
+}
+
+dir_listing complete_listing(const char *dirname) {
+  return listing_now(find_directory(dirname)->contents);
+}
+
+dir_listing listing_now(const void *contents) {
+  auto *dc = static_cast<const directory_contents *>(contents);
+  if (dc == nullptr || dc->dirfiles.ht_vec == nullptr) return {true, dc, 0};
+  return {dc->dirstream == nullptr, dc, dc->entered_count};
+}
+
+unsigned long listings_of_missing_directories() { return missing_listings; }
+
+std::string_view listing_entry(const dir_listing &l, unsigned int i) {
+  const dirfile *df = static_cast<const directory_contents *>(l.contents)->entered[i];
+  return {df->name, static_cast<size_t>(df->length)};
 }
 
 int probe_impossible(const dir_probe &p) {

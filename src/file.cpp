@@ -67,6 +67,9 @@ file *find_indexed(const char *name, uint64_t hash, unsigned long *slot) {
       slot));
 }
 
+// Every name entered in the table, in order, for file_record_names().
+std::vector<const char *> entered_names;
+
 // A key record for table probes; only `hname` is read.
 file key_for(const char *hname) {
   file key{};
@@ -77,6 +80,7 @@ file key_for(const char *hname) {
 // A record under a name neither table holds yet; slot is where
 // find_indexed left it.
 void add_record(file *f, uint64_t hash, unsigned long slot) {
+  entered_names.push_back(f->hname);
   file key = key_for(f->hname);
   hash_insert_at(&files, f, hash_find_vacant_slot(&files, &key));
   file_index.insert_at(slot, hash, f);
@@ -266,6 +270,8 @@ void init_hash_files() {
     file_index.init(1024, rehash_file_index);
   }
 }
+
+const std::vector<const char *> &file_record_names() { return entered_names; }
 
 file *lookup_file(const char *name) {
   // "./foo", "././foo" and ".//foo" all name foo; "./" alone stays.

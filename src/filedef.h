@@ -1,6 +1,8 @@
 // File records (targets and prerequisites) and modification timestamps.
 #pragma once
 
+#include <vector>
+
 #include "make.h"
 
 // One byte: it sits with the flags in the last word of a file record.
@@ -85,6 +87,9 @@ extern int snapped_deps;  // set once prerequisites have been snapped
 extern int extra_prereqs_in_use;  // some .EXTRA_PREREQS is defined
 extern int target_extra_prereqs;  // a target or pattern has its own .EXTRA_PREREQS
 file *lookup_file(const char *name);
+// The names records were entered under, in order, never removed (a record
+// renamed keeps its old name here too): what may be in the table.
+const std::vector<const char *> &file_record_names();
 file *enter_file(const char *name);
 void rehash_file(file *from_file, const char *to_hname);
 void rename_file(file *from_file, const char *to_hname);

@@ -1,8 +1,11 @@
 // Implicit rule search: finding a pattern rule, possibly through a chain
 // of intermediate files, for a target that has no recipe of its own.
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "make.h"
@@ -82,7 +85,19 @@ const char *get_next_word(const char *buffer, unsigned int *length) {
   return beg;
 }
 
-int pattern_search(struct file *file, int archive, unsigned int depth, unsigned int recursions);
+struct name_family;
+
+// What a nested search tells its caller for the memo of nested searches
+// (name_family): whether its failure could only come from the families of
+// its candidates having no member, and those families.
+struct nested_shape {
+  std::string_view suffix;  // the part of the name after the stem, not empty
+  bool clean = true;
+  std::vector<name_family *> families;
+};
+
+int pattern_search(struct file *file, int archive, unsigned int depth, unsigned int recursions,
+                   nested_shape *shape = nullptr);
 
 // The buffers of one pattern search. Searches nest (for intermediate
 // files), and there is one set per level of nesting, kept from search to
@@ -120,6 +135,7 @@ class buffers_lease {
 
 // The state of one pattern search, shared by its steps.
 struct target_ref;
+struct target_index;
 
 struct search {
   search(struct file *f, unsigned int d, unsigned int r, search_buffers &b)
@@ -146,14 +162,18 @@ struct search {
   const char *stem = nullptr;
   unsigned int stemlen = 0;
   std::string &stem_str;
+  bool plain_stem = false;  // not empty, no slash, no parenthesis
 
   bool file_variables_set = false;
+  nested_shape *shape = nullptr;  // being learned, for the caller's memo
 
   void name_parts(int archive);
   void collect_candidates();
   bool match_target(const struct target_ref &t, bool *specific_rule_matched, tryrule *tr);
   bool try_candidate(tryrule &tr, bool intermed_ok);
-  bool accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok);
+  bool accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok,
+                   name_family *family, bool absent);
+  void learn_shape(const target_index &index);
   void expand_names(const dep *rdep, bool check_lastslash, bool &order_only, bool &stem_defined,
                     std::vector<std::pair<const char *, bool>> &names);
   void attach(const tryrule &tr);
@@ -317,6 +337,9 @@ void search::collect_candidates() {
       if (match_target(t, &specific_rule_matched, &tr))
         tryrules.push_back(tr);
 
+  if (shape != nullptr)
+    learn_shape(index);
+
   // By stem length, then in the order of the list of rules.
   std::sort(tryrules.begin(), tryrules.end(),
             [](const tryrule &a, const tryrule &b) { return stemlen_compare(&a, &b) < 0; });
@@ -334,6 +357,28 @@ void search::collect_candidates() {
   }
 }
 
+// The rules a nested search may use are the same for every name that
+// ends as this one and has a plain stem when the targets it looked at
+// have no prefix, are matched without the directory, and have a suffix no
+// longer than the one the names share. Only terminal candidates: they fail
+// in the first pass or never.
+void search::learn_shape(const target_index &index) {
+  auto stem_free = [this](const target_ref &t) {
+    const struct rule *r = t.rule;
+    if ((r->deps != nullptr && r->cmds == nullptr) || r->in_use)
+      return true;
+    return t.prefixlen == 0 && !t.has_slash && t.suffixlen <= shape->suffix.size();
+  };
+  for (const auto *list : {&index.by_last_byte[static_cast<unsigned char>(shape->suffix.back())], &index.no_suffix,
+                           &index.anything_terminal})
+    for (const target_ref &t : *list)
+      if (!stem_free(t))
+        shape->clean = false;
+  for (const tryrule &tr : tryrules)
+    if (tr.rule != nullptr && !tr.rule->terminal)
+      shape->clean = false;
+}
+
 void search::compute_stem(const tryrule &tr) {
   const struct rule *r = tr.rule;
   const char *target = r->targets[tr.matches];
@@ -347,6 +392,8 @@ void search::compute_stem(const tryrule &tr) {
       pathdir.assign(filename, pathlen);
   }
   stem_str.assign(stem, stemlen);
+  // Names made with any other stem get no shortcut (see name_family).
+  plain_stem = stemlen > 0 && memchr(stem, '/', stemlen) == nullptr && memchr(stem, '(', stemlen) == nullptr;
 }
 
 // The names a prerequisite awaiting secondary expansion stands for.
@@ -388,6 +435,177 @@ void search::expand_names(const dep *rdep, bool check_lastslash, bool &order_onl
   }
 }
 
+// The names one prerequisite pattern gives in one directory, HEAD (the
+// directory and the part of the pattern before the stem) + stem + SUFFIX,
+// for stems without a slash: most of them can never be a file record or an
+// entry of the directory cache, and then each candidate of the family can
+// skip both look-ups. MATCHED, once some record or entry may be of the
+// family, stays set (records and entries are never forgotten); the names
+// entered since the last question are the only ones to check.
+struct name_family {
+  std::string head;
+  std::string dir;       // as a directory-cache probe splits the name
+  size_t base_at = 0;    // where the part after the last slash begins in head
+  bool found_listing = false;     // CONTENTS is the directory's listing
+  const void *contents = nullptr;
+  unsigned long missing_seen = 0;  // listings_of_missing_directories() then
+  unsigned int entries_seen = 0;
+  const std::vector<std::string_view> *records = nullptr;  // those of its directory
+  size_t records_seen = 0;
+  bool matched = false;
+  std::string_view suffix;  // the rest of the prerequisite after the stem
+
+  // For the candidates of the family, intermediate files: a nested search
+  // fails while the families of its candidates stay without members.
+  bool nested_fails = false;
+  std::vector<name_family *> nested_families;
+};
+
+bool in_family(std::string_view name, std::string_view head, std::string_view suffix) {
+  return name.size() >= head.size() + suffix.size() && name.substr(0, head.size()) == head &&
+         name.substr(name.size() - suffix.size()) == suffix;
+}
+
+// The names of the file records by the directory part of the name (up to
+// and with the last slash), brought up to date as they are asked for.
+class records_by_dir {
+ public:
+  // The vector stays where it is as records are added.
+  const std::vector<std::string_view> &in(std::string_view dir_part) {
+    catch_up();
+    auto it = by_dir_.find(dir_part);
+    if (it == by_dir_.end())
+      it = by_dir_.try_emplace(asked_.emplace_back(dir_part)).first;
+    return it->second;
+  }
+
+  void catch_up() {
+    const std::vector<const char *> &names = file_record_names();
+    for (; seen_ < names.size(); ++seen_) {
+      const std::string_view name = names[seen_];
+      const size_t slash = name.rfind('/');
+      by_dir_[name.substr(0, slash == std::string_view::npos ? 0 : slash + 1)].push_back(name);
+    }
+  }
+
+ private:
+  size_t seen_ = 0;
+  // Keys and names are texts of the string cache, kept for the whole run,
+  // or, for directories asked for before any record was in them, here.
+  std::unordered_map<std::string_view, std::vector<std::string_view>> by_dir_;
+  std::deque<std::string> asked_;
+};
+
+records_by_dir &record_dirs() {
+  static records_by_dir dirs;
+  return dirs;
+}
+
+name_family make_family(std::string_view head, std::string_view suffix) {
+  name_family f;
+  f.head = head;
+  f.suffix = suffix;
+  const size_t slash = head.rfind('/');
+  f.dir = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(head.substr(0, slash));
+  f.base_at = slash == std::string_view::npos ? 0 : slash + 1;
+  f.records = &record_dirs().in(head.substr(0, f.base_at));
+  // A look-up drops a leading "./", and a name with a parenthesis may be
+  // an archive member: such names get no shortcut.
+  f.matched = head.substr(0, 2) == "./" || head.find('(') != std::string_view::npos ||
+              suffix.find_first_of("/(") != std::string_view::npos;
+  return f;
+}
+
+// Whether the family has no member among the records and, its directory
+// listing being complete, among the entries of the cache.
+bool no_member(name_family &f) {
+  const std::string_view suffix = f.suffix;
+  if (f.matched)
+    return false;
+  // Only a missing directory's listing can appear, and only one that is
+  // complete stays so: the directory cache is asked again only then.
+  const bool same = f.found_listing && (f.contents != nullptr || f.missing_seen == listings_of_missing_directories());
+  const dir_listing listing = same ? listing_now(f.contents) : complete_listing(f.dir.c_str());
+  if (!listing.complete)
+    return false;
+  f.found_listing = true;
+  f.missing_seen = listings_of_missing_directories();
+  if (listing.contents != f.contents) {
+    f.contents = listing.contents;
+    f.entries_seen = 0;
+  }
+  const std::string_view base_head = std::string_view(f.head).substr(f.base_at);
+  for (; f.entries_seen < listing.count; ++f.entries_seen)
+    if (in_family(listing_entry(listing, f.entries_seen), base_head, suffix))
+      return !(f.matched = true);
+  record_dirs().catch_up();
+  const std::vector<std::string_view> &records = *f.records;
+  for (; f.records_seen < records.size(); ++f.records_seen)
+    if (in_family(records[f.records_seen], f.head, suffix))
+      return !(f.matched = true);
+  return true;
+}
+
+// The families of each prerequisite pattern, by directory and prefix.
+// A family stays where it is for the run (or until the pattern rules
+// change): the memo of nested searches points at families.
+struct family_cache {
+  struct of_dep {
+    std::unordered_map<std::string, name_family> by_head;
+    name_family *last = nullptr;  // sources come directory by directory
+  };
+  std::unordered_map<const dep *, of_dep> by_dep;
+  std::vector<std::unordered_map<const dep *, of_dep>> retired;
+  unsigned long generation = 0;
+  // The last look-ups, by the address of the prerequisite: most ask for
+  // the few prerequisites of the built-in chains, again and again.
+  static constexpr unsigned int recent_size = 64;
+  std::pair<const dep *, of_dep *> recent[recent_size] = {};
+
+  of_dep &of(const dep *rdep) {
+    auto &r = recent[(reinterpret_cast<uintptr_t>(rdep) >> 4) % recent_size];
+    if (r.first != rdep)
+      r = {rdep, &by_dep[rdep]};  // elements of the map stay where they are
+    return *r.second;
+  }
+};
+
+// The family of the candidate HEAD + stem + SUFFIX made from RDEP, for a
+// plain stem (see search::plain_stem).
+name_family &family_of(const dep *rdep, std::string_view head, std::string_view suffix) {
+  static family_cache cache;
+  // Rules freed and added may reuse the address of a prerequisite.
+  if (cache.generation != pattern_rules_generation) {
+    // A search under way (through $(eval) in a secondary expansion) may
+    // still hold families of the old rules: they are only set aside.
+    cache.retired.push_back(std::move(cache.by_dep));
+    cache.by_dep.clear();
+    std::fill(std::begin(cache.recent), std::end(cache.recent), std::pair<const dep *, family_cache::of_dep *>{});
+    cache.generation = pattern_rules_generation;
+  }
+  family_cache::of_dep &d = cache.of(rdep);
+  if (d.last != nullptr && d.last->head == head)
+    return *d.last;
+  auto [it, added] = d.by_head.try_emplace(std::string(head));
+  if (added)
+    it->second = make_family(head, suffix);
+  d.last = &it->second;
+  return it->second;
+}
+
+// Whether a nested search for any member of F is known to fail and leave
+// nothing behind but the debugging lines: it did once, each of its
+// candidates failing only for want of a member of a family that still
+// has none.
+bool nested_search_fails(name_family &f) {
+  if (!f.nested_fails || vpath_in_use())
+    return false;
+  for (name_family *c : f.nested_families)
+    if (!no_member(*c))
+      return false;
+  return true;
+}
+
 // A record that only lists a suffix in .SUFFIXES names no file to make
 // from. Candidates meet one when the stem is empty or "./": an existing
 // directory such as the "./" of $(dir foo.o) must not be remade through
@@ -402,11 +620,15 @@ bool only_suffix_record(const struct file *f) {
   return false;
 }
 
-bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok) {
+bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool order_only, bool intermed_ok,
+                         name_family *family, bool absent) {
   bool rule_dep = streq(name, dep_name(rdep));
 
-  const dir_probe probe = probe_dir_entry(name);
-  if (probe_impossible(probe)) {
+  // An absent name has no entry in the directory cache, impossible or not.
+  dir_probe probe{};
+  if (!absent)
+    probe = probe_dir_entry(name);
+  if (!absent && probe_impossible(probe)) {
     DBS(dbg_implicit, (rule_dep ? _("Rejecting impossible rule prerequisite `%s'.\n")
                                 : _("Rejecting impossible implicit prerequisite `%s'.\n"),
                        name));
@@ -422,7 +644,7 @@ bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool or
   bool found = false;
   for (const dep *d = file->deps; d != nullptr && !found; d = d->next)
     found = streq(dep_name(d), name);
-  if (!found) {
+  if (!found && !absent) {
     const struct file *record = lookup_file(name);
     found = (record != nullptr && !only_suffix_record(record)) || probe_exists(probe);
   }
@@ -438,10 +660,23 @@ bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool or
     if (!intermed_ok)
       return false;
 
+    // Without the debugging lines, a nested search known to fail is only
+    // the record of the name as impossible.
+    const bool memo = family != nullptr && recursions == 0 && !family->suffix.empty();
+    if (memo && !ISDB(dbg_implicit) && nested_search_fails(*family)) {
+      file_impossible(name);
+      return false;
+    }
+
     DBS(dbg_implicit, (_("Looking for a rule with intermediate file `%s'.\n"), name));
     struct file *im = static_cast<struct file *>(xcalloc(sizeof(struct file)));
     im->name = im->hname = name;
-    if (!pattern_search(im, 0, depth + 1, recursions + 1)) {
+    nested_shape learned{memo ? family->suffix : std::string_view()};
+    if (!pattern_search(im, 0, depth + 1, recursions + 1, memo ? &learned : nullptr)) {
+      if (memo && learned.clean && !vpath_in_use()) {
+        family->nested_fails = true;
+        family->nested_families = std::move(learned.families);
+      }
       if (im->variables != nullptr)
         free_variable_set(im->variables);
       free(im);
@@ -480,6 +715,8 @@ bool search::try_candidate(tryrule &tr, bool intermed_ok) {
   bool failed = false;
   for (const dep *rdep = r->deps; rdep != nullptr && !failed; rdep = rdep->next) {
     names.clear();
+    name_family *family = nullptr;
+    bool absent = false;
     if (!rdep->need_2nd_expansion) {
       const char *nm = dep_name(rdep);
       const char *percent = strchr(nm, '%');
@@ -489,16 +726,29 @@ bool search::try_candidate(tryrule &tr, bool intermed_ok) {
         built.clear();
         if (tr.checked_lastslash)
           built = pathdir;
-        built.append(nm, percent - nm).append(stem_str).append(percent + 1);
+        built.append(nm, percent - nm);
+        if (plain_stem) {
+          family = &family_of(rdep, built, percent + 1);
+          absent = no_member(*family);
+        }
+        built.append(stem_str).append(percent + 1);
         // Interned only if accepted: most candidates are not.
         names.emplace_back(built.c_str(), rdep->ignore_mtime);
       }
     } else {
       expand_names(rdep, tr.checked_lastslash, order_only, stem_defined, names);
     }
+    // A nested search: this candidate must fail at its first prerequisite,
+    // for want of a member of its family.
+    if (shape != nullptr && rdep == r->deps) {
+      if (absent)
+        shape->families.push_back(family);
+      else
+        shape->clean = false;
+    }
 
     for (const auto &[name, oo] : names)
-      if (!accept_name(tr, rdep, name, oo, intermed_ok)) {
+      if (!accept_name(tr, rdep, name, oo, intermed_ok, family, absent)) {
         failed = true;
         break;
       }
@@ -614,9 +864,11 @@ void search::attach(const tryrule &tr) {
   }
 }
 
-int pattern_search(struct file *file, int archive, unsigned int depth, unsigned int recursions) {
+int pattern_search(struct file *file, int archive, unsigned int depth, unsigned int recursions,
+                   nested_shape *shape) {
   const buffers_lease lease;
   search s(file, depth, recursions, lease.get());
+  s.shape = shape;
   s.name_parts(archive);
   s.collect_candidates();
   if (s.tryrules.empty())

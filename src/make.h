@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <libintl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -361,6 +362,23 @@ struct dir_probe {
 dir_probe probe_dir_entry(const char *name);
 int probe_impossible(const dir_probe &p);
 int probe_exists(const dir_probe &p);
+// What the cache holds of a directory, for the implicit search to rule out
+// whole families of names at once: COMPLETE when every entry is known (the
+// listing read to its end, or no directory to read), and then the COUNT
+// names entered so far, those recorded impossible included, in the order
+// they were entered (a name keeps its place).
+struct dir_listing {
+  bool complete;
+  const void *contents;  // changes when a name of a missing directory is recorded
+  unsigned int count;
+};
+dir_listing complete_listing(const char *dirname);
+// The same for a listing already found: a directory's listing, once there,
+// stays the same object; a missing directory gets one only when a name in
+// it is recorded impossible, which changes the count below.
+dir_listing listing_now(const void *contents);
+unsigned long listings_of_missing_directories();
+std::string_view listing_entry(const dir_listing &l, unsigned int i);
 const char *dir_name(const char *dir);
 void dir_setup_glob(void *glob_block);
 void print_dir_data_base();
@@ -369,6 +387,7 @@ void print_dir_data_base();
 void construct_vpath_list(char *pattern, char *dirpath);
 void build_vpath_lists();
 const char *vpath_search(const char *file, file_timestamp *mtime_ptr, unsigned int *vpath_index, unsigned int *path_index);
+int vpath_in_use();  // some vpath directive or VPATH: vpath_search may find a name
 int gpath_search(const char *file, unsigned int len);
 void print_vpath_data_base();
 

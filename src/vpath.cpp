@@ -236,6 +236,8 @@ int gpath_search(const char *file, unsigned int len) {
   return 0;
 }
 
+int vpath_in_use() { return vpaths != nullptr || general_vpath != nullptr; }
+
 const char *vpath_search(const char *file, file_timestamp *mtime_ptr, unsigned int *vpath_index,
                          unsigned int *path_index) {
   if (file[0] == '/' || (vpaths == nullptr && general_vpath == nullptr)) return nullptr;
