@@ -671,7 +671,9 @@ bool search::accept_name(tryrule &tr, const dep *rdep, const char *name, bool or
     DBS(dbg_implicit, (_("Looking for a rule with intermediate file `%s'.\n"), name));
     struct file *im = static_cast<struct file *>(xcalloc(sizeof(struct file)));
     im->name = im->hname = name;
-    nested_shape learned{memo ? family->suffix : std::string_view()};
+    nested_shape learned;
+    if (memo)
+      learned.suffix = family->suffix;
     if (!pattern_search(im, 0, depth + 1, recursions + 1, memo ? &learned : nullptr)) {
       if (memo && learned.clean && !vpath_in_use()) {
         family->nested_fails = true;
