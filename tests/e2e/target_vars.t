@@ -186,3 +186,17 @@ other fromother
 shared fromother
 other fromother
 c31 one mid pat pat pat pat pat pat pat pat pat pat
+### case: values an eval in a recipe gives during the run reach the targets made later, through chains already linked
+### file: Makefile
+all: p x.z ; @echo all [$(V)] [$(W)]
+p: q ; @echo p [$(V)] [$(W)]$(eval all: W = late-all)$(eval q: V = late-q)
+q: r ; @echo q [$(V)] [$(W)]
+r: ; @echo r [$(V)] [$(W)]$(eval p: V = from-r)$(eval %.z: V = patz)
+x.z: ; @echo x.z [$(V)]
+### run: make
+### stdout
+r [] []
+q [from-r] []
+p [from-r] []
+x.z [patz]
+all [] [late-all]
