@@ -1467,7 +1467,7 @@ char **construct_command_argv_internal(char *line, char **restp, const char *she
   bool direct_ok = strcmp(shell, bin_sh) == 0 && (ifs == nullptr || only_blanks_and_newlines(ifs)) &&
                    (shellflags == nullptr || strcmp(shellflags, "-c") == 0 || strcmp(shellflags, "-ec") == 0);
   if (direct_ok) {
-    char **argv;
+    char **argv = nullptr;  // set when the split succeeds; the optimiser cannot see it
     if (split_directly(line, restp, &argv)) return argv;
   }
   return shell_argv(line, restp, shell, flags_text);
