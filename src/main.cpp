@@ -1419,6 +1419,7 @@ void start_up(int argc, char **argv, char **envp) {
   read_start_directory();
   define_initial_variables();
   import_environment(envp);
+  define_shell_variable();
 
   decode_env_switches(STRING_SIZE_TUPLE("MAKEFLAGS"));
   note_inherited_trace_options();

@@ -924,6 +924,20 @@ variable *set_special_var(variable *var) {
   return var;
 }
 
+// The environment never supplies the shell that runs recipes. This runs
+// before the command line is read, so that an assignment there which runs
+// the shell (`V!=cmd`, `V:=$(shell cmd)`) finds the default one.
+void define_shell_variable() {
+  const char *shell = default_shell ? default_shell : "/bin/sh";
+  variable *v = define_variable_cname("SHELL", shell, o_default, 0);
+  if (v->value[0] == '\0' || v->origin == o_env || v->origin == o_env_override) {
+    free(v->value);
+    v->value = xstrdup(shell);
+    v->grown_length = 0;
+    v->origin = o_file;
+  }
+}
+
 void define_automatic_variables() {
   char buf[200];
   sprintf(buf, "%u", makelevel);
@@ -936,17 +950,7 @@ void define_automatic_variables() {
     define_variable_cname("MAKE_VERSION", version_string ? version_string : "", o_default, 0);
   }
 
-  // The environment never supplies the shell that runs recipes.
-  const char *shell = default_shell ? default_shell : "/bin/sh";
-  variable *v = define_variable_cname("SHELL", shell, o_default, 0);
-  if (v->value[0] == '\0' || v->origin == o_env || v->origin == o_env_override) {
-    free(v->value);
-    v->value = xstrdup(shell);
-    v->grown_length = 0;
-    v->origin = o_file;
-  }
-
-  v = define_variable_cname("MAKEFILES", "", o_default, 0);
+  variable *v = define_variable_cname("MAKEFILES", "", o_default, 0);
   v->export_ = v_ifset;
 
   // Directory forms drop the slash `dir' leaves, so "." rather than "./".

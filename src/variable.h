@@ -123,6 +123,7 @@ variable *try_variable_definition(const floc *flocp, char *line, variable_origin
 variable *do_variable_definition(const floc *flocp, const char *name, const char *value, variable_origin origin, variable_flavor flavor, int target_var);
 variable *set_special_var(variable *var);
 void define_automatic_variables();
+void define_shell_variable();
 char **target_environment(file *f);
 void warn_undefined(const char *name, unsigned int length);
 

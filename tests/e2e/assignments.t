@@ -199,6 +199,14 @@ all: ; @:
 [$a] [hi] command line recursive command line
 sub [$a] [hi] command line
 
+### case: a command-line assignment runs the default shell, whatever the environment says
+### file: Makefile
+all: ; @echo [$(h)] [$(k)] $(SHELL)
+### run: env -u SHELL make 'h!=echo $$0' 'k:=$(shell echo $$0)'; SHELL=/bin/false make 'h!=echo $$0'
+### stdout
+[/bin/sh] [/bin/sh] /bin/sh
+[/bin/sh] [] /bin/sh
+
 ### case: the dump shows each kind with its operator
 ### file: Makefile
 e :::= x$$

@@ -470,8 +470,9 @@ TEST_F(VariableTest, RecipesGetTheInvokingShell) {
   EXPECT_FALSE(has(env, "SHELL=/bin/sh"));
 }
 
-TEST_F(VariableTest, BuiltinVariablesDoNotTakeTheShellFromTheEnvironment) {
+TEST_F(VariableTest, TheShellVariableIsNotTakenFromTheEnvironment) {
   def("SHELL", "/env/sh", o_env);
+  define_shell_variable();
   define_automatic_variables();
   for (const char *n : {"MAKELEVEL", "MAKE_VERSION", "MAKEFILES", "@D", "%D", "*D", "<D", "?D",
                         "^D", "+D", "@F", "%F", "*F", "<F", "?F", "^F", "+F"})
