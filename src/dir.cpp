@@ -425,6 +425,10 @@ std::string_view listing_entry(const dir_listing &l, unsigned int i) {
   return {df->name, static_cast<size_t>(df->length)};
 }
 
+bool listing_entry_impossible(const dir_listing &l, unsigned int i) {
+  return static_cast<const directory_contents *>(l.contents)->entered[i]->impossible != 0;
+}
+
 int probe_impossible(const dir_probe &p) {
   return p.entry != nullptr && static_cast<const dirfile *>(p.entry)->impossible;
 }

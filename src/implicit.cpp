@@ -367,7 +367,11 @@ void search::learn_shape(const target_index &index) {
     const struct rule *r = t.rule;
     if ((r->deps != nullptr && r->cmds == nullptr) || r->in_use)
       return true;
-    return t.prefixlen == 0 && !t.has_slash && t.suffixlen <= shape->suffix.size();
+    // A longer suffix that does not end in the shared one matches no name.
+    const std::string_view suffix(r->suffixes[t.ti], t.suffixlen);
+    if (suffix.size() > shape->suffix.size())
+      return !suffix.ends_with(shape->suffix);
+    return t.prefixlen == 0 && !t.has_slash;
   };
   for (const auto *list : {&index.by_last_byte[static_cast<unsigned char>(shape->suffix.back())], &index.no_suffix,
                            &index.anything_terminal})
@@ -450,9 +454,12 @@ struct name_family {
   const void *contents = nullptr;
   unsigned long missing_seen = 0;  // listings_of_missing_directories() then
   unsigned int entries_seen = 0;
+  unsigned int real_entries_seen = 0;
+  bool settled = false;  // every real entry of the complete listing seen
   const std::vector<std::string_view> *records = nullptr;  // those of its directory
   size_t records_seen = 0;
   bool matched = false;
+  bool real_matched = false;  // by a record, or an entry not only impossible
   std::string_view suffix;  // the rest of the prerequisite after the stem
 
   // For the candidates of the family, intermediate files: a nested search
@@ -513,15 +520,15 @@ name_family make_family(std::string_view head, std::string_view suffix) {
   // an archive member: such names get no shortcut.
   f.matched = head.substr(0, 2) == "./" || head.find('(') != std::string_view::npos ||
               suffix.find_first_of("/(") != std::string_view::npos;
+  f.real_matched = f.matched;
   return f;
 }
 
-// Whether the family has no member among the records and, its directory
-// listing being complete, among the entries of the cache.
-bool no_member(name_family &f) {
+// Brings the family's answers up to date with what was entered since it
+// last asked (for REAL, only what can give it a real member); false while
+// the directory's listing is incomplete, when no answer can be given.
+bool catch_up(name_family &f, bool real) {
   const std::string_view suffix = f.suffix;
-  if (f.matched)
-    return false;
   // Only a missing directory's listing can appear, and only one that is
   // complete stays so: the directory cache is asked again only then.
   const bool same = f.found_listing && (f.contents != nullptr || f.missing_seen == listings_of_missing_directories());
@@ -532,18 +539,56 @@ bool no_member(name_family &f) {
   f.missing_seen = listings_of_missing_directories();
   if (listing.contents != f.contents) {
     f.contents = listing.contents;
-    f.entries_seen = 0;
+    f.entries_seen = f.real_entries_seen = 0;
   }
   const std::string_view base_head = std::string_view(f.head).substr(f.base_at);
-  for (; f.entries_seen < listing.count; ++f.entries_seen)
-    if (in_family(listing_entry(listing, f.entries_seen), base_head, suffix))
-      return !(f.matched = true);
+  if (real) {
+    // A complete listing only gains impossible names: they are passed over
+    // without a look at their text.
+    for (; f.real_entries_seen < listing.count && !f.real_matched; ++f.real_entries_seen)
+      if (!listing_entry_impossible(listing, f.real_entries_seen) &&
+          in_family(listing_entry(listing, f.real_entries_seen), base_head, suffix))
+        f.matched = f.real_matched = true;
+    f.settled = true;  // every real entry there is has been looked at
+  } else {
+    for (; f.entries_seen < listing.count && !f.matched; ++f.entries_seen)
+      if (in_family(listing_entry(listing, f.entries_seen), base_head, suffix)) {
+        f.matched = true;
+        f.real_matched = f.real_matched || !listing_entry_impossible(listing, f.entries_seen);
+      }
+  }
+  if (f.real_matched)
+    return true;
   record_dirs().catch_up();
   const std::vector<std::string_view> &records = *f.records;
   for (; f.records_seen < records.size(); ++f.records_seen)
-    if (in_family(records[f.records_seen], f.head, suffix))
-      return !(f.matched = true);
+    if (in_family(records[f.records_seen], f.head, suffix)) {
+      f.matched = f.real_matched = true;
+      break;
+    }
   return true;
+}
+
+// Whether the family has no member among the records and, its directory
+// listing being complete, among the entries of the cache.
+bool no_member(name_family &f) {
+  return !f.matched && catch_up(f, false) && !f.matched;
+}
+
+// The same, counting no name that is only recorded impossible: such a
+// name fails as a prerequisite just as a name never seen does.
+bool no_real_member(name_family &f) {
+  if (f.real_matched)
+    return false;
+  // Once complete, a listing only gains names recorded impossible (and a
+  // missing directory's made-up listing holds nothing else): only new
+  // records are left to look at.
+  if (f.settled) {
+    record_dirs().catch_up();
+    if (f.records_seen == f.records->size())
+      return true;
+  }
+  return catch_up(f, true) && !f.real_matched;
 }
 
 // The families of each prerequisite pattern, by directory and prefix.
@@ -600,10 +645,181 @@ name_family &family_of(const dep *rdep, std::string_view head, std::string_view 
 bool nested_search_fails(name_family &f) {
   if (!f.nested_fails || vpath_in_use())
     return false;
+  // A candidate whose prerequisite is only recorded impossible fails too.
   for (name_family *c : f.nested_families)
-    if (!no_member(*c))
+    if (!no_real_member(*c))
       return false;
   return true;
+}
+
+// The names of one directory that end alike, D/ + S + E with E the part
+// of the base name from its last dot (or nothing), S not empty and no name
+// with a parenthesis, meet the same candidate rules in the same order when
+// every pattern-rule target they could match has no prefix, no slash and a
+// suffix no longer than E: then a top-level search that failed for one
+// member fails for every other member the same way, as long as the
+// families of the candidates' first prerequisites get no real member and
+// the nested searches those candidates led to keep failing. A later member
+// then only gets what such a search leaves behind: the first prerequisite
+// of each candidate that may chain recorded impossible. Only without the
+// implicit-search debugging lines, which such a search would print.
+struct class_step {
+  name_family *family;        // of the candidate's first prerequisite
+  unsigned int suffixlen;     // of the target that matched: the stem is the rest
+  bool terminal;
+  bool repeats;               // names what an earlier candidate that may chain names
+};
+
+struct search_class {
+  unsigned long generation = 0;  // of the pattern rules it was made for
+  bool uniform = false;  // the targets of the rules allow it (see above)
+  bool learned = false;
+  std::vector<class_step> steps;
+  // The candidate rules of every member, in order (their stem lengths,
+  // the sort key, differ from member to member by one amount).
+  bool have_candidates = false;
+  std::vector<tryrule> candidates;
+};
+
+struct class_cache {
+  unsigned long generation = 0;
+  bool any = false;
+  std::unordered_map<std::string, search_class> by_key;
+  std::vector<std::unordered_map<std::string, search_class>> retired;
+  std::string last_key;
+  search_class *last = nullptr;
+};
+
+// Whether every target a member of the class (a base name ending in E,
+// whose last byte is LAST, in a directory of PATHLEN bytes) could match
+// has no prefix and no slash, or a prefix within the directory part,
+// which all members share, and a suffix no longer than E.
+bool uniform_targets(const target_index &index, std::string_view e, unsigned char last, unsigned int pathlen) {
+  auto fits = [e, pathlen](const target_ref &t) {
+    const struct rule *r = t.rule;
+    if (r->deps != nullptr && r->cmds == nullptr)
+      return true;  // never matched
+    const std::string_view suffix(r->suffixes[t.ti], t.suffixlen);
+    if (suffix.size() > e.size())
+      return !suffix.ends_with(e);  // then it matches no member
+    if (!e.ends_with(suffix))
+      return true;
+    return t.has_slash ? pathlen > 0 && t.prefixlen <= pathlen : t.prefixlen == 0;
+  };
+  for (const auto *list : {&index.by_last_byte[last], &index.no_suffix, &index.anything_terminal,
+                           &index.anything_other})
+    for (const target_ref &t : *list)
+      if (!fits(t))
+        return false;
+  return true;
+}
+
+// The class of the name searched for, or null when it has none.
+search_class *class_of(const search &s) {
+  static class_cache cache;
+  if (ISDB(dbg_implicit) || vpath_in_use())
+    return nullptr;
+  const std::string_view base(s.filename + s.pathlen, s.namelen - s.pathlen);
+  if (base.empty() || memchr(s.filename, '(', s.namelen) != nullptr)
+    return nullptr;
+  const size_t dot = base.rfind('.');
+  const std::string_view e = dot == std::string_view::npos ? std::string_view() : base.substr(dot);
+  if (e.size() == base.size())
+    return nullptr;  // no stem before E
+
+  const target_index &index = targets_by_suffix();
+  if (!cache.any || cache.generation != pattern_rules_generation) {
+    // A search under way may still hold a class of the old rules: the old
+    // classes are only set aside.
+    cache.retired.push_back(std::move(cache.by_key));
+    cache.by_key.clear();
+    cache.last = nullptr;
+    cache.generation = pattern_rules_generation;
+    cache.any = true;
+  }
+  std::string key(s.filename, s.pathlen);
+  key.append(1, '\0').append(e).append(1, '\0').append(1, base.back());
+  if (cache.last != nullptr && key == cache.last_key)
+    return cache.last;
+  auto [it, added] = cache.by_key.try_emplace(key);
+  if (added) {
+    it->second.uniform = uniform_targets(index, e, static_cast<unsigned char>(base.back()), s.pathlen);
+    it->second.generation = pattern_rules_generation;
+  }
+  cache.last_key = std::move(key);
+  cache.last = &it->second;
+  return cache.last;
+}
+
+// Whether a prerequisite of the target itself could be a candidate.
+bool deps_in_steps(const struct file *file, const search_class &c) {
+  for (const dep *d = file->deps; d != nullptr; d = d->next)
+    for (const class_step &st : c.steps)
+      if (in_family(dep_name(d), st.family->head, st.family->suffix))
+        return true;
+  return false;
+}
+
+// Fails the search of a member the way the learned search failed, when
+// nothing it depended on changed since.
+bool replay_failure(const search &s, search_class &c) {
+  if (!c.learned || deps_in_steps(s.file, c))
+    return false;
+  for (class_step &st : c.steps)
+    if (!no_real_member(*st.family) || (!st.terminal && !st.repeats && !nested_search_fails(*st.family)))
+      return false;
+
+  const std::string_view base(s.filename + s.pathlen, s.namelen - s.pathlen);
+  std::string name;
+  for (const class_step &st : c.steps) {
+    if (st.terminal || st.repeats)
+      continue;
+    name.assign(st.family->head).append(base.substr(0, base.size() - st.suffixlen)).append(st.family->suffix);
+    file_impossible(name.c_str());
+  }
+  if (!c.steps.empty())
+    s.file->stem = nullptr;  // as a candidate leaves it
+  return true;
+}
+
+// Learns the class's failure from a search of a member that failed, given
+// the candidates it had, in the order it tried them.
+void learn_failure(const search &s, search_class &c, const std::vector<tryrule> &candidates) {
+  if (c.generation != pattern_rules_generation)
+    return;  // the rules changed during the search
+  std::vector<class_step> steps;
+  std::string head;
+  for (const tryrule &tr : candidates) {
+    const struct rule *r = tr.rule;
+    if (r == nullptr)
+      continue;
+    if (s.pathlen > 0 && !tr.checked_lastslash)
+      return;  // a stem with a slash: no family
+    const dep *rdep = r->deps;
+    if (rdep == nullptr || rdep->need_2nd_expansion)
+      return;
+    const char *nm = dep_name(rdep);
+    const char *percent = strchr(nm, '%');
+    if (percent == nullptr)
+      return;
+    head.assign(s.filename, tr.checked_lastslash ? s.pathlen : 0).append(nm, percent - nm);
+    name_family &f = family_of(rdep, head, percent + 1);
+    if (!no_real_member(f))
+      return;
+    bool repeats = false;
+    for (const class_step &st : steps)
+      repeats = repeats || (!st.terminal && st.family->head == f.head && st.family->suffix == f.suffix);
+    if (!r->terminal && !repeats && !f.nested_fails)
+      return;
+    steps.push_back({&f, r->suffixes[tr.matches] ? static_cast<unsigned int>(strlen(r->suffixes[tr.matches])) : 0,
+                     r->terminal != 0, repeats});
+  }
+  c.steps = std::move(steps);
+  if (deps_in_steps(s.file, c)) {
+    c.steps.clear();
+    return;
+  }
+  c.learned = true;
 }
 
 // A record that only lists a suffix in .SUFFIXES names no file to make
@@ -872,9 +1088,25 @@ int pattern_search(struct file *file, int archive, unsigned int depth, unsigned 
   search s(file, depth, recursions, lease.get());
   s.shape = shape;
   s.name_parts(archive);
-  s.collect_candidates();
-  if (s.tryrules.empty())
+  search_class *cls = recursions == 0 && !archive && shape == nullptr ? class_of(s) : nullptr;
+  if (cls != nullptr && !cls->uniform)
+    cls = nullptr;
+  if (cls != nullptr && replay_failure(s, *cls))
     return 0;
+  if (cls != nullptr && cls->have_candidates) {
+    s.tryrules = cls->candidates;
+  } else {
+    s.collect_candidates();
+    if (cls != nullptr) {
+      cls->candidates = s.tryrules;
+      cls->have_candidates = true;
+    }
+  }
+  if (s.tryrules.empty()) {
+    if (cls != nullptr && !cls->learned)
+      learn_failure(s, *cls, cls->candidates);
+    return 0;
+  }
 
   for (int intermed_ok = 0; intermed_ok < 2; ++intermed_ok) {
     for (tryrule &tr : s.tryrules) {
@@ -889,6 +1121,8 @@ int pattern_search(struct file *file, int archive, unsigned int depth, unsigned 
       }
     }
   }
+  if (cls != nullptr && !cls->learned)
+    learn_failure(s, *cls, cls->candidates);
   return 0;
 }
 

@@ -379,6 +379,8 @@ dir_listing complete_listing(const char *dirname);
 dir_listing listing_now(const void *contents);
 unsigned long listings_of_missing_directories();
 std::string_view listing_entry(const dir_listing &l, unsigned int i);
+// Whether that entry only records a name as impossible to make.
+bool listing_entry_impossible(const dir_listing &l, unsigned int i);
 const char *dir_name(const char *dir);
 void dir_setup_glob(void *glob_block);
 void print_dir_data_base();

@@ -76,3 +76,76 @@ all: src/a.c src/b.c
 ### stdout
 6
 ### status: 0
+
+### case: names of one directory that end alike, each with what sets it apart
+### file: a.c mtime=-3600
+x
+### file: b.c mtime=-3600
+x
+### file: lib_x.c mtime=-3600
+x
+### file: u_test.c mtime=-3600
+x
+### file: u.tpl mtime=-60
+x
+### file: d.c mtime=-3600
+x
+### file: e.c,v mtime=-60
+### file: Makefile
+all: a.c b.c lib_x.c u_test.c d.c e.c
+b.c: b.y
+b.y: ; @echo make $@
+d.c: | d.w
+d.w: ; @echo make $@
+CO = @echo co
+%.c: %.y ; @echo yacc $< $@
+%.c: %.w ; @echo ctangle $< $@
+lib%.c: FORCE ; @echo lib $@
+FORCE:
+%_test.c: %.tpl ; @echo tpl $< $@
+### run: make
+### stdout
+make b.y
+yacc b.y b.c
+lib lib_x.c
+tpl u.tpl u_test.c
+make d.w
+ctangle d.w d.c
+co e.c,v e.c
+### status: 0
+
+### case: a vpath given during the run reaches names of a directory searched before
+### file: a.c mtime=-3600
+x
+### file: b.c mtime=-3600
+x
+### file: vp/b.y mtime=-60
+x
+### file: Makefile
+all: a.c setvp b.c
+setvp: ; @echo vpath now$(eval vpath %.y vp)
+%.c: %.y ; @echo yacc $< $@
+### run: make
+### stdout
+vpath now
+yacc vp/b.y b.c
+### status: 0
+
+### case: objects of several directories, rules with a directory in their target
+### file: src/a.c mtime=-3600
+### file: src/b.c mtime=-3600
+### file: alt/b.c mtime=-3600
+### file: src/x/c.c mtime=-3600
+### file: alt/c.c mtime=-3600
+### file: src/x/d.c mtime=-3600
+### file: Makefile
+all: obj/a.o obj/b.o obj/x/c.o obj/x/d.o
+obj/%.o: src/%.c ; @echo src $< $@
+obj/x/%.o: alt/%.c ; @echo alt $< $@
+### run: make
+### stdout
+src src/a.c obj/a.o
+src src/b.c obj/b.o
+alt alt/c.c obj/x/c.o
+src src/x/d.c obj/x/d.o
+### status: 0
