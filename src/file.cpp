@@ -77,12 +77,38 @@ file key_for(const char *hname) {
   return key;
 }
 
+// Records not yet placed in `files`, in the order they were entered. Most
+// runs never walk `files` in its order, so the records go in only when
+// something does (place_files), in the order they would have gone in at
+// once: the slots, the rebuilds and the statistics come out the same.
+// Nothing may change a record's `hname` or leave `files` while records
+// wait here (rehash_file places them first).
+std::vector<file *> unplaced;
+
+void place_files() {
+  for (file *f : unplaced) {
+    file key = key_for(f->hname);
+    hash_insert_at(&files, f, hash_find_vacant_slot(&files, &key));
+  }
+  unplaced.clear();
+  unplaced.shrink_to_fit();
+}
+
+// Applies fn to every record of `files`, in no particular order.
+template <typename Fn>
+void for_each_head_record(Fn fn) {
+  for (unsigned long i = 0; i < files.ht_size; ++i)
+    if (!HASH_VACANT(files.ht_vec[i]))
+      fn(static_cast<file *>(files.ht_vec[i]));
+  for (file *f : unplaced)
+    fn(f);
+}
+
 // A record under a name neither table holds yet; slot is where
 // find_indexed left it.
 void add_record(file *f, uint64_t hash, unsigned long slot) {
   entered_names.push_back(f->hname);
-  file key = key_for(f->hname);
-  hash_insert_at(&files, f, hash_find_vacant_slot(&files, &key));
+  unplaced.push_back(f);
   file_index.insert_at(slot, hash, f);
 }
 
@@ -243,22 +269,38 @@ void print_file(const void *item) {
 
 // ---- exit-time check ----
 
-void verify_field(const char *owner, const char *field, const char *value) {
-  if (value != nullptr && value[0] != '\0' && !strcache_iscached(value))
-    error(NILF, _("%s: Field '%s' not cached: %s\n"), owner, field, value);
+bool field_cached(const char *value) {
+  return value == nullptr || value[0] == '\0' || strcache_iscached(value);
+}
+
+// Calls report(owner, field name, value) for every string of the record
+// that should be cached and is not; returns whether there was none.
+template <typename Report>
+bool check_file_fields(const file *f, Report report) {
+  bool ok = true;
+  auto check = [&](const char *owner, const char *field, const char *value) {
+    if (!field_cached(value)) {
+      ok = false;
+      report(owner, field, value);
+    }
+  };
+  check(f->name, "name", f->name);
+  check(f->name, "hname", f->hname);
+  check(f->name, "vpath", f->vpath);
+  check(f->name, "stem", f->stem);
+  for (const dep *d = f->deps; d != nullptr; d = d->next) {
+    if (!d->need_2nd_expansion && !field_cached(d->name))
+      check(dep_name(d), "name", d->name);
+    if (!field_cached(d->stem))
+      check(dep_name(d), "stem", d->stem);
+  }
+  return ok;
 }
 
 void verify_file(const void *item) {
-  const file *f = static_cast<const file *>(item);
-  verify_field(f->name, "name", f->name);
-  verify_field(f->name, "hname", f->hname);
-  verify_field(f->name, "vpath", f->vpath);
-  verify_field(f->name, "stem", f->stem);
-  for (const dep *d = f->deps; d != nullptr; d = d->next) {
-    if (!d->need_2nd_expansion)
-      verify_field(dep_name(d), "name", d->name);
-    verify_field(dep_name(d), "stem", d->stem);
-  }
+  check_file_fields(static_cast<const file *>(item), [](const char *owner, const char *field, const char *value) {
+    error(NILF, _("%s: Field '%s' not cached: %s\n"), owner, field, value);
+  });
 }
 
 }  // namespace
@@ -317,6 +359,7 @@ void rehash_file(file *from_file, const char *to_hname) {
 
   while (from_file->renamed != nullptr)
     from_file = from_file->renamed;
+  place_files();
   void **old_slot = hash_find_item_slot(&files, from_file);
   if (old_slot == nullptr)
     abort();
@@ -381,12 +424,22 @@ void print_prereqs(const dep *deps) {
 
 void print_file_data_base() {
   puts(_("\n# Files"));
+  place_files();
   hash_map(&files, print_file);
   fputs(_("\n# files hash-table stats:\n# "), stdout);
   hash_print_stats(&files, stdout);
 }
 
 void verify_file_data_base() {
+  // Reports come in slot order, so the table is needed in full only when
+  // there is something to report, which a correct run never has.
+  bool ok = true;
+  for_each_head_record([&ok](const file *f) {
+    ok = ok && check_file_fields(f, [](const char *, const char *, const char *) {});
+  });
+  if (ok)
+    return;
+  place_files();
   hash_map(&files, verify_file);
 }
 
@@ -691,6 +744,7 @@ void snap_extra_prereqs() {
 }
 
 void expand_all_deps() {
+  place_files();
   void **snapshot = hash_dump(&files, nullptr, nullptr);
   for (file *f = lookup_file(".SUFFIXES"); f != nullptr; f = f->prev)
     expand_deps(f);
@@ -727,7 +781,7 @@ void snap_special_targets() {
       if (all_notintermediate)
         fatal(NILF, _(".NOTINTERMEDIATE and .SECONDARY without prerequisites contradict each other"));
       all_secondary = 1;
-      hash_map(&files, set_intermediate);
+      for_each_head_record([](file *f) { set_intermediate(f); });
     }
   }
 
@@ -762,7 +816,7 @@ void snap_deps() {
   if (second_expansion)
     expand_all_deps();
   else
-    hash_map(&files, reset_updating);
+    for_each_head_record([](file *f) { reset_updating(f); });
   snap_special_targets();
   snap_extra_prereqs();
 }
@@ -775,16 +829,24 @@ void remove_intermediates(int sig) {
   if (sig && just_print_flag)
     return;
 
+  auto removable = [](const file *f) {
+    // update_status -1: never got as far as a decision in this run
+    return f->intermediate && !f->secondary && !f->cmd_target && !(f->precious && !f->dontcare) &&
+           f->update_status != -1;
+  };
+  // Files go in slot order; most runs have none to remove.
+  bool any = false;
+  for_each_head_record([&](const file *f) { any = any || removable(f); });
+  if (!any)
+    return;
+  place_files();
+
   bool announced = false;  // the debug line is printed once per call
   bool echoed = false;
   for (unsigned long i = 0; i < files.ht_size; ++i) {
     file *f = static_cast<file *>(files.ht_vec[i]);
-    if (HASH_VACANT(f))
+    if (HASH_VACANT(f) || !removable(f))
       continue;
-    if (!f->intermediate || f->secondary || f->cmd_target || (f->precious && !f->dontcare))
-      continue;
-    if (f->update_status == -1)
-      continue;  // never got as far as a decision in this run
 
     int status = 0;
     if (!just_print_flag) {
