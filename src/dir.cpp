@@ -4,12 +4,17 @@
 // memory. It also remembers names found impossible to make, and feeds its
 // listings to glob().
 #include <dirent.h>
+#include <fnmatch.h>
 #include <glob.h>
+#include <langinfo.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "make.h"
 #include "hash.h"
@@ -340,6 +345,137 @@ void ansi_free(void *p) {
 int stat_for_glob(const char *name, struct stat *st) { return stat(name, st); }
 int lstat_for_glob(const char *name, struct stat *st) { return lstat(name, st); }
 
+// ---- wildcard matching over the listings ----
+//
+// glob() with the hooks above, asked for a pattern whose components after
+// its plain directory part all have wildcards, reads each directory once
+// through open_dirstream and matches every entry with fnmatch. The same
+// walk done here gives the same names in the same order and opens the same
+// directories in the same order, without glob's copies and its conversion
+// of every name to wide characters. Patterns outside that shape go to glob.
+
+// Whether the bytes of a pattern or name are single characters to fnmatch
+// whatever they are: ASCII text in a locale whose multibyte characters
+// never contain ASCII bytes.
+bool bytes_are_characters() {
+  static const int answer = [] {
+    if (MB_CUR_MAX == 1) return 1;
+    const char *codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && strcmp(codeset, "UTF-8") == 0 ? 1 : 0;
+  }();
+  return answer != 0;
+}
+
+bool ascii(const char *s, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
+}
+
+// fnmatch(pattern, name, FNM_PERIOD) for a pattern of plain characters,
+// "*" and "?", on single-byte characters.
+bool match_simple(const char *p, const char *pend, const char *n) {
+  if (*n == '.' && *p != '.') return false;
+  const char *star = nullptr, *resume = nullptr;
+  while (*n != '\0') {
+    if (p < pend && (*p == '?' || *p == *n)) {
+      ++p;
+      ++n;
+    } else if (p < pend && *p == '*') {
+      star = ++p;
+      resume = n;
+    } else if (star != nullptr) {
+      p = star;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pend && *p == '*') ++p;
+  return p == pend;
+}
+
+// A component of a pattern this walk takes: some "*" or "?", no other
+// character glob treats specially, not starting with "." (so that "." and
+// ".." never match).
+bool simple_wildcard_component(std::string_view c) {
+  if (c.empty() || c[0] == '.') return false;
+  if (c.find_first_of("[\\") != std::string_view::npos) return false;
+  return c.find_first_of("*?") != std::string_view::npos;
+}
+
+bool has_glob_magic(std::string_view s) { return s.find_first_of("*?[\\") != std::string_view::npos; }
+
+// Appends to OUT the entries of DIRECTORY matching PATTERN, as glob's
+// search of one directory hands them over: in chunks of 64, 128, 256 ...
+// entries taken in listing order, the last chunk first. With ONLY_DIRS,
+// only the entries that are directories (following symbolic links).
+void match_in_directory(std::string_view pattern, const std::string &directory, bool only_dirs,
+                        std::vector<std::string> &out) {
+  auto *ds = static_cast<dirstream *>(open_dirstream(directory.c_str()));
+  if (ds == nullptr) return;
+  const std::string pat(pattern);
+  const bool bytewise = bytes_are_characters() && ascii(pat.data(), pat.size());
+  std::vector<const dirfile *> found;
+  const hash_table &t = ds->contents->dirfiles;
+  for (unsigned long i = 0; i < t.ht_size; ++i) {
+    const auto *df = static_cast<const dirfile *>(t.ht_vec[i]);
+    if (HASH_VACANT(df) || df->impossible) continue;
+    const bool match = bytewise && ascii(df->name, df->length)
+                           ? match_simple(pat.data(), pat.data() + pat.size(), df->name)
+                           : fnmatch(pat.c_str(), df->name, FNM_PERIOD) == 0;
+    if (!match) continue;
+    if (only_dirs) {
+      struct stat st;
+      const std::string full = directory + "/" + df->name;
+      if (stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    }
+    found.push_back(df);
+  }
+  free(ds);
+
+  size_t chunk_start = 0, chunk_size = 64;
+  std::vector<std::pair<size_t, size_t>> chunks;
+  while (chunk_start < found.size()) {
+    chunks.emplace_back(chunk_start, std::min(found.size(), chunk_start + chunk_size));
+    chunk_start += chunk_size;
+    chunk_size *= 2;
+  }
+  for (auto c = chunks.rbegin(); c != chunks.rend(); ++c)
+    for (size_t i = c->first; i < c->second; ++i) out.emplace_back(found[i]->name, found[i]->length);
+}
+
+// glob's name for an entry of DIRECTORY: "/" is not doubled.
+std::string join_name(const std::string &directory, const std::string &name) {
+  return directory == "/" ? "/" + name : directory + "/" + name;
+}
+
+// glob(PATTERN) for the patterns described above; false for any other.
+bool glob_simple(std::string_view pattern, bool only_dirs, std::vector<std::string> &out) {
+  const size_t slash = pattern.rfind('/');
+  const std::string_view last = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
+  if (!simple_wildcard_component(last)) return false;
+  if (slash == std::string_view::npos) {
+    match_in_directory(last, ".", only_dirs, out);
+    return true;
+  }
+  const std::string dirname(slash == 0 ? std::string_view("/") : pattern.substr(0, slash));
+  if (!has_glob_magic(dirname)) {
+    std::vector<std::string> names;
+    match_in_directory(last, dirname, only_dirs, names);
+    for (const std::string &n : names) out.push_back(join_name(dirname, n));
+    return true;
+  }
+  std::vector<std::string> dirs;
+  if (!glob_simple(dirname, true, dirs)) return false;
+  for (const std::string &d : dirs) {
+    std::vector<std::string> names;
+    match_in_directory(last, d, only_dirs, names);
+    for (const std::string &n : names) out.push_back(join_name(d, n));
+  }
+  return true;
+}
+
 void print_count(unsigned int n, const char *none) {
   if (n == 0)
     fputs(none, stdout);
@@ -442,6 +578,11 @@ int probe_exists(const dir_probe &p) {
   // Not among the entries read so far: the rest of the listing, if any.
   if (dc->dirstream == nullptr) return 0;
   return dir_contents_file_exists_p(dc, p.base);
+}
+
+bool dir_glob(const char *pattern, std::vector<std::string> &matches) {
+  matches.clear();
+  return glob_simple(pattern, false, matches);
 }
 
 const char *dir_name(const char *dir) { return find_directory(dir)->name; }

@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
+#include <vector>
 #include <libintl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -383,6 +385,10 @@ std::string_view listing_entry(const dir_listing &l, unsigned int i);
 bool listing_entry_impossible(const dir_listing &l, unsigned int i);
 const char *dir_name(const char *dir);
 void dir_setup_glob(void *glob_block);
+// What glob() with the hooks of dir_setup_glob and GLOB_NOSORT finds for
+// PATTERN, in the same order (empty for no match), for the patterns it can
+// answer without glob; false for the others, which glob must take.
+bool dir_glob(const char *pattern, std::vector<std::string> &matches);
 void print_dir_data_base();
 
 // ==== module: vpath

@@ -1476,18 +1476,24 @@ void glob_name(seq_builder &out, const char *name, const char *prefix, int flags
   const size_t len = strlen(name);
   const bool literal = !(flags & parse_exists) && name[strcspn(name, "*?[\\")] == '\0' &&
                        (len == 0 || name[len - 1] != '/');
-  int r = literal ? GLOB_NOMATCH : glob(name, GLOB_NOSORT | GLOB_ALTDIRFUNC, nullptr, gl);
+  std::vector<std::string> matches;
+  const bool answered = !literal && dir_glob(name, matches);
+  int r = literal ? GLOB_NOMATCH
+          : answered ? (matches.empty() ? GLOB_NOMATCH : 0)
+                     : glob(name, GLOB_NOSORT | GLOB_ALTDIRFUNC, nullptr, gl);
   if (r == GLOB_NOSPACE)
     fatal(NILF, _("virtual memory exhausted"));
-  if (r == 0) {
+  if (r == 0 && !answered) {
     nlist = gl->gl_pathv;
     count = gl->gl_pathc;
+  } else if (r == 0) {
+    count = matches.size();
   } else if (r == GLOB_NOMATCH && (flags & parse_exists)) {
     count = 0;
   }
 
   while (count-- > 0) {
-    const char *gname = nlist[count];
+    const char *gname = answered && r == 0 ? matches[count].c_str() : nlist[count];
     if (memname != nullptr) {
       nameseq *found = ar_glob(gname, memname, out.size);
       if (found != nullptr)
@@ -1495,11 +1501,11 @@ void glob_name(seq_builder &out, const char *name, const char *prefix, int flags
       else
         out.add(concat(5, prefix, gname, "(", memname, ")"));
     } else {
-      out.add(concat(2, prefix, gname));
+      out.add(prefix != nullptr ? concat(2, prefix, gname) : gname);
     }
   }
 
-  if (r == 0)
+  if (r == 0 && !answered)
     globfree(gl);
   free(arname);
   free(tildep);
@@ -1756,7 +1762,7 @@ nameseq *parse_file_seq(char **stringp, unsigned int size, int stopchar, const c
     }
 
     if (flags & parse_no_glob)
-      out.add(concat(2, prefix, tmpbuf));
+      out.add(prefix != nullptr ? concat(2, prefix, tmpbuf) : tmpbuf);
     else
       glob_name(out, tmpbuf, prefix, flags, &gl);
 
