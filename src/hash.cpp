@@ -312,20 +312,40 @@ uint64_t mix(uint64_t h) {
   return h;
 }
 
+uint64_t load_8(const char *s) {
+  uint64_t w;
+  memcpy(&w, s, 8);
+  return w;
+}
+
+uint64_t load_4(const char *s) {
+  uint32_t w;
+  memcpy(&w, s, 4);
+  return w;
+}
+
 }  // namespace
 
-// Eight bytes at a time; the length seeds the hash, so trailing zero bytes
-// of the last word cannot make two lengths collide.
+// Eight bytes at a time; the last word is the last eight bytes (or, for
+// shorter texts, overlapping pieces that cover every byte), so no load has
+// a variable size. The length seeds the hash, so the overlap cannot make
+// two lengths collide.
 uint64_t strong_hash(const char *s, size_t n) {
   uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
-  for (; n >= 8; s += 8, n -= 8) {
-    uint64_t w;
-    memcpy(&w, s, 8);
-    h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
-    h ^= h >> 31;
-  }
   uint64_t w = 0;
-  memcpy(&w, s, n);
+  if (n >= 8) {
+    const char *last = s + n - 8;
+    for (; s < last; s += 8) {
+      h = (h ^ load_8(s)) * 0xbf58476d1ce4e5b9ULL;
+      h ^= h >> 31;
+    }
+    w = load_8(last);
+  } else if (n >= 4) {
+    w = load_4(s) | load_4(s + n - 4) << 32;
+  } else if (n > 0) {
+    const auto *u = reinterpret_cast<const unsigned char *>(s);
+    w = u[0] | uint64_t(u[n / 2]) << 8 | uint64_t(u[n - 1]) << 16;
+  }
   return mix(h ^ w);
 }
 
