@@ -1,6 +1,7 @@
 // Built-in functions: the function table and its dispatch, the control,
 // text, file-name and shell functions, and the word and pattern
 // substitution routines the rest of the system shares.
+#include <algorithm>
 #include <cctype>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -1068,7 +1069,8 @@ char *string_glob(char *line) {
     nameseq *next = chain->next;
     unsigned int len = strlen(chain->name);
     if (idx + len + 1 > length) {
-      length += (len + 1) * 2;
+      // Doubling, so that a long list is copied a bounded number of times.
+      length = std::max(length * 2, idx + (len + 1) * 2);
       result = static_cast<char *>(xrealloc(result, length));
     }
     memcpy(result + idx, chain->name, len);
