@@ -112,6 +112,13 @@ void add_record(file *f, uint64_t hash, unsigned long slot) {
   file_index.insert_at(slot, hash, f);
 }
 
+file *new_record(const char *name) {
+  file *nf = static_cast<file *>(alloc_permanent(sizeof(file)));
+  nf->name = nf->hname = name;
+  nf->update_status = -1;
+  return nf;
+}
+
 void append_deps(dep **to, dep *from) {
   while (*to != nullptr)
     to = &(*to)->next;
@@ -336,10 +343,7 @@ file *enter_file(const char *name) {
   if (f != nullptr && f->double_colon == nullptr)
     return f;
 
-  file *nf = static_cast<file *>(alloc_permanent(sizeof(file)));
-  nf->name = nf->hname = name;
-  nf->update_status = -1;
-
+  file *nf = new_record(name);
   if (f == nullptr) {
     nf->last = nf;
     add_record(nf, hash, slot);
@@ -349,6 +353,22 @@ file *enter_file(const char *name) {
     f->last->prev = nf;
     f->last = nf;
   }
+  return nf;
+}
+
+file *lookup_or_enter_file(const char *name) {
+  if (name[0] == '\0' || (name[0] == '.' && name[1] == '/')) {
+    file *f = lookup_file(name);
+    return f != nullptr ? f : enter_file(name);
+  }
+  // A name the lookup does not rewrite: one search serves both.
+  const uint64_t hash = name_hash(name);
+  unsigned long slot;
+  if (file *f = find_indexed(name, hash, &slot))
+    return f;
+  file *nf = new_record(name);
+  nf->last = nf;
+  add_record(nf, hash, slot);
   return nf;
 }
 
@@ -529,8 +549,7 @@ dep *enter_prereqs(dep *deps, const char *stem) {
   for (dep *d = deps; d != nullptr; d = d->next) {
     if (d->need_2nd_expansion)
       continue;
-    file *f = lookup_file(d->name);
-    d->file = f != nullptr ? f : enter_file(d->name);
+    d->file = lookup_or_enter_file(d->name);
     d->staticpattern = 0;
     d->name = nullptr;
   }

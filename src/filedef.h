@@ -91,6 +91,9 @@ file *lookup_file(const char *name);
 // renamed keeps its old name here too): what may be in the table.
 const std::vector<const char *> &file_record_names();
 file *enter_file(const char *name);
+// lookup_file, and enter_file when there is no record: the head record of
+// a double-colon chain, never a new one. NAME is cached.
+file *lookup_or_enter_file(const char *name);
 void rehash_file(file *from_file, const char *to_hname);
 void rename_file(file *from_file, const char *to_hname);
 void set_command_state(file *f, cmd_state state);
