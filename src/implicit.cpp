@@ -524,6 +524,16 @@ name_family make_family(std::string_view head, std::string_view suffix) {
   return f;
 }
 
+// Looks at the records of the family's directory entered since it last
+// did (the caller brought the lists up to date); whether one is a member.
+bool records_match(name_family &f) {
+  const std::vector<std::string_view> &records = *f.records;
+  for (; f.records_seen < records.size(); ++f.records_seen)
+    if (in_family(records[f.records_seen], f.head, f.suffix))
+      return f.matched = f.real_matched = true;
+  return false;
+}
+
 // Brings the family's answers up to date with what was entered since it
 // last asked (for REAL, only what can give it a real member); false while
 // the directory's listing is incomplete, when no answer can be given.
@@ -557,15 +567,10 @@ bool catch_up(name_family &f, bool real) {
         f.real_matched = f.real_matched || !listing_entry_impossible(listing, f.entries_seen);
       }
   }
-  if (f.real_matched)
-    return true;
-  record_dirs().catch_up();
-  const std::vector<std::string_view> &records = *f.records;
-  for (; f.records_seen < records.size(); ++f.records_seen)
-    if (in_family(records[f.records_seen], f.head, suffix)) {
-      f.matched = f.real_matched = true;
-      break;
-    }
+  if (!f.real_matched) {
+    record_dirs().catch_up();
+    records_match(f);
+  }
   return true;
 }
 
@@ -583,12 +588,10 @@ bool no_real_member(name_family &f) {
   // Once complete, a listing only gains names recorded impossible (and a
   // missing directory's made-up listing holds nothing else): only new
   // records are left to look at.
-  if (f.settled) {
-    record_dirs().catch_up();
-    if (f.records_seen == f.records->size())
-      return true;
-  }
-  return catch_up(f, true) && !f.real_matched;
+  if (!f.settled)
+    return catch_up(f, true) && !f.real_matched;
+  record_dirs().catch_up();
+  return !records_match(f);
 }
 
 // The families of each prerequisite pattern, by directory and prefix.
