@@ -673,11 +673,20 @@ struct class_step {
   bool repeats;               // names what an earlier candidate that may chain names
 };
 
+// The families of one directory a learned failure depends on, and how
+// many of the directory's records they were compared with.
+struct class_watch {
+  const std::vector<std::string_view> *records;
+  size_t seen;
+  std::vector<name_family *> families;
+};
+
 struct search_class {
   unsigned long generation = 0;  // of the pattern rules it was made for
   bool uniform = false;  // the targets of the rules allow it (see above)
   bool learned = false;
   std::vector<class_step> steps;
+  std::vector<class_watch> watches;
   // The candidate rules of every member, in order (their stem lengths,
   // the sort key, differ from member to member by one amount).
   bool have_candidates = false;
@@ -763,14 +772,55 @@ bool deps_in_steps(const struct file *file, const search_class &c) {
   return false;
 }
 
+// Sets up the watch over the families the failure depends on: the first
+// prerequisites' and, below the candidates that may chain, those of the
+// nested searches. Each must have no real member and a listing seen whole
+// (then only new records can give it one).
+bool watch_families(search_class &c) {
+  auto watch = [&c](name_family *f) {
+    if (!no_real_member(*f) || !f->settled)
+      return false;
+    auto w = std::find_if(c.watches.begin(), c.watches.end(),
+                          [f](const class_watch &w) { return w.records == f->records; });
+    if (w == c.watches.end())
+      w = c.watches.insert(c.watches.end(), {f->records, f->records->size(), {}});
+    if (std::find(w->families.begin(), w->families.end(), f) == w->families.end())
+      w->families.push_back(f);
+    return true;
+  };
+  for (const class_step &st : c.steps) {
+    if (!watch(st.family))
+      return false;
+    if (!st.terminal && !st.repeats)
+      for (name_family *n : st.family->nested_families)
+        if (!watch(n))
+          return false;
+  }
+  return true;
+}
+
+// Whether the families watched still have no real member: only the
+// records entered in their directories since the last look can give
+// them one.
+bool still_memberless(search_class &c) {
+  record_dirs().catch_up();
+  for (class_watch &w : c.watches) {
+    for (; w.seen < w.records->size(); ++w.seen)
+      for (name_family *f : w.families)
+        if (in_family((*w.records)[w.seen], f->head, f->suffix))
+          f->matched = f->real_matched = true;
+    for (const name_family *f : w.families)
+      if (f->real_matched)
+        return false;
+  }
+  return true;
+}
+
 // Fails the search of a member the way the learned search failed, when
 // nothing it depended on changed since.
 bool replay_failure(const search &s, search_class &c) {
-  if (!c.learned || deps_in_steps(s.file, c))
+  if (!c.learned || deps_in_steps(s.file, c) || !still_memberless(c))
     return false;
-  for (class_step &st : c.steps)
-    if (!no_real_member(*st.family) || (!st.terminal && !st.repeats && !nested_search_fails(*st.family)))
-      return false;
 
   const std::string_view base(s.filename + s.pathlen, s.namelen - s.pathlen);
   std::string name;
@@ -818,8 +868,9 @@ void learn_failure(const search &s, search_class &c, const std::vector<tryrule> 
                      r->terminal != 0, repeats});
   }
   c.steps = std::move(steps);
-  if (deps_in_steps(s.file, c)) {
+  if (deps_in_steps(s.file, c) || !watch_families(c)) {
     c.steps.clear();
+    c.watches.clear();
     return;
   }
   c.learned = true;
