@@ -2,6 +2,7 @@
 // of intermediate files, for a target that has no recipe of its own.
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -698,8 +699,14 @@ struct class_cache {
   bool any = false;
   std::unordered_map<std::string, search_class> by_key;
   std::vector<std::unordered_map<std::string, search_class>> retired;
-  std::string last_key;
-  search_class *last = nullptr;
+  // The last classes found: names come directory by directory, most of
+  // them ending alike, often two kinds in turn (an object, its source).
+  struct recent {
+    std::string key;
+    search_class *c = nullptr;
+  };
+  recent recents[4];
+  unsigned int next = 0;
 };
 
 // Whether every target a member of the class (a base name ending in E,
@@ -745,22 +752,30 @@ search_class *class_of(const search &s) {
     // classes are only set aside.
     cache.retired.push_back(std::move(cache.by_key));
     cache.by_key.clear();
-    cache.last = nullptr;
+    for (auto &r : cache.recents)
+      r.c = nullptr;
     cache.generation = pattern_rules_generation;
     cache.any = true;
   }
-  std::string key(s.filename, s.pathlen);
+  const std::string_view dir(s.filename, s.pathlen);
+  auto same_key = [dir, e, &base](std::string_view key) {
+    return key.size() == dir.size() + e.size() + 3 && key.starts_with(dir) && key[dir.size()] == '\0' &&
+           key.substr(dir.size() + 1, e.size()) == e && key.back() == base.back();
+  };
+  for (const auto &r : cache.recents)
+    if (r.c != nullptr && same_key(r.key))
+      return r.c;
+  std::string key(dir);
   key.append(1, '\0').append(e).append(1, '\0').append(1, base.back());
-  if (cache.last != nullptr && key == cache.last_key)
-    return cache.last;
   auto [it, added] = cache.by_key.try_emplace(key);
   if (added) {
     it->second.uniform = uniform_targets(index, e, static_cast<unsigned char>(base.back()), s.pathlen);
     it->second.generation = pattern_rules_generation;
   }
-  cache.last_key = std::move(key);
-  cache.last = &it->second;
-  return cache.last;
+  auto &r = cache.recents[cache.next++ % std::size(cache.recents)];
+  r.key = std::move(key);
+  r.c = &it->second;
+  return r.c;
 }
 
 // Whether a prerequisite of the target itself could be a candidate.

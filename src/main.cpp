@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <locale.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cctype>
@@ -1581,6 +1582,9 @@ bool run_on_work_thread(main_arguments &args) {
 }  // namespace
 
 int main(int argc, char **argv, char **envp) {
+  // One thread allocates: the main arena grows with brk, where a thread's
+  // own arena would grow by one mprotect call for every few pages.
+  mallopt(M_ARENA_MAX, 1);
   main_arguments args{argc, argv, envp, {}};
   if (run_on_work_thread(args)) return 0;
   // No thread (address space limited): the ordinary stack, within its limit.
