@@ -513,9 +513,16 @@ void file_impossible(const char *name) {
     directory_contents *dc = dir->contents;
     if (dc->dirfiles.ht_vec == nullptr) init_dirfiles(dc);
 
-    auto *df = static_cast<dirfile *>(alloc_permanent(sizeof(dirfile)));
-    unsigned int len = strlen(fname);
-    df->name = strcache_add_len(fname, len);
+    const dirfile *old = find_dirfile(dc, fname);
+    if (old != nullptr && old->impossible) return 0;  // recorded already
+
+    // The name is never handed out again (listings skip impossible names),
+    // so it needs no place in the string cache.
+    const size_t len = strlen(fname);
+    auto *df = static_cast<dirfile *>(alloc_permanent(sizeof(dirfile) + len + 1));
+    char *text = reinterpret_cast<char *>(df + 1);
+    memcpy(text, fname, len + 1);
+    df->name = text;
     df->length = static_cast<short>(len);
     df->impossible = 1;
     store_dirfile(dc, df);
