@@ -406,17 +406,19 @@ bool simple_wildcard_component(std::string_view c) {
 
 bool has_glob_magic(std::string_view s) { return s.find_first_of("*?[\\") != std::string_view::npos; }
 
-// Appends to OUT the entries of DIRECTORY matching PATTERN, as glob's
-// search of one directory hands them over: in chunks of 64, 128, 256 ...
-// entries taken in listing order, the last chunk first. With ONLY_DIRS,
-// only the entries that are directories (following symbolic links).
+// The entries of DIRECTORY matching PATTERN, as glob's search of one
+// directory hands them over: in chunks of 64, 128, 256 ... entries taken
+// in listing order, the last chunk first. With ONLY_DIRS, only the entries
+// that are directories (following symbolic links). Each goes to OUT as
+// PREFIX followed by the name.
 void match_in_directory(std::string_view pattern, const std::string &directory, bool only_dirs,
-                        std::vector<std::string> &out) {
+                        std::string_view prefix, name_list &out) {
   auto *ds = static_cast<dirstream *>(open_dirstream(directory.c_str()));
   if (ds == nullptr) return;
   const std::string pat(pattern);
   const bool bytewise = bytes_are_characters() && ascii(pat.data(), pat.size());
   std::vector<const dirfile *> found;
+  std::string full;
   const hash_table &t = ds->contents->dirfiles;
   for (unsigned long i = 0; i < t.ht_size; ++i) {
     const auto *df = static_cast<const dirfile *>(t.ht_vec[i]);
@@ -427,51 +429,45 @@ void match_in_directory(std::string_view pattern, const std::string &directory, 
     if (!match) continue;
     if (only_dirs) {
       struct stat st;
-      const std::string full = directory + "/" + df->name;
+      full.assign(directory).append("/").append(df->name, df->length);
       if (stat(full.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
     }
     found.push_back(df);
   }
   free(ds);
 
-  size_t chunk_start = 0, chunk_size = 64;
+  // The chunks' bounds, from the last one back.
   std::vector<std::pair<size_t, size_t>> chunks;
-  while (chunk_start < found.size()) {
-    chunks.emplace_back(chunk_start, std::min(found.size(), chunk_start + chunk_size));
-    chunk_start += chunk_size;
-    chunk_size *= 2;
-  }
+  for (size_t start = 0, size = 64; start < found.size(); start += size, size *= 2)
+    chunks.emplace_back(start, std::min(found.size(), start + size));
   for (auto c = chunks.rbegin(); c != chunks.rend(); ++c)
-    for (size_t i = c->first; i < c->second; ++i) out.emplace_back(found[i]->name, found[i]->length);
+    for (size_t i = c->first; i < c->second; ++i)
+      out.add(prefix, std::string_view(found[i]->name, static_cast<size_t>(found[i]->length)));
 }
 
-// glob's name for an entry of DIRECTORY: "/" is not doubled.
-std::string join_name(const std::string &directory, const std::string &name) {
-  return directory == "/" ? "/" + name : directory + "/" + name;
-}
+// What glob puts before the names it finds in DIRECTORY: nothing for the
+// current directory of a pattern without a slash, and "/" is not doubled.
+std::string prefix_of(const std::string &directory) { return directory == "/" ? "/" : directory + "/"; }
 
 // glob(PATTERN) for the patterns described above; false for any other.
-bool glob_simple(std::string_view pattern, bool only_dirs, std::vector<std::string> &out) {
+bool glob_simple(std::string_view pattern, bool only_dirs, name_list &out) {
   const size_t slash = pattern.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
   if (!simple_wildcard_component(last)) return false;
   if (slash == std::string_view::npos) {
-    match_in_directory(last, ".", only_dirs, out);
+    match_in_directory(last, ".", only_dirs, "", out);
     return true;
   }
   const std::string dirname(slash == 0 ? std::string_view("/") : pattern.substr(0, slash));
   if (!has_glob_magic(dirname)) {
-    std::vector<std::string> names;
-    match_in_directory(last, dirname, only_dirs, names);
-    for (const std::string &n : names) out.push_back(join_name(dirname, n));
+    match_in_directory(last, dirname, only_dirs, prefix_of(dirname), out);
     return true;
   }
-  std::vector<std::string> dirs;
+  name_list dirs;
   if (!glob_simple(dirname, true, dirs)) return false;
-  for (const std::string &d : dirs) {
-    std::vector<std::string> names;
-    match_in_directory(last, d, only_dirs, names);
-    for (const std::string &n : names) out.push_back(join_name(d, n));
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    const std::string d = dirs[i];
+    match_in_directory(last, d, only_dirs, prefix_of(d), out);
   }
   return true;
 }
@@ -587,7 +583,7 @@ int probe_exists(const dir_probe &p) {
   return dir_contents_file_exists_p(dc, p.base);
 }
 
-bool dir_glob(const char *pattern, std::vector<std::string> &matches) {
+bool dir_glob(const char *pattern, name_list &matches) {
   matches.clear();
   return glob_simple(pattern, false, matches);
 }

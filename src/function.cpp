@@ -1055,33 +1055,12 @@ char *func_addsuffix_addprefix(char *o, char **argv, const char *funcname) {
 // Expands the wildcards of a word list; the result lives in a buffer that
 // the next call reuses.
 char *string_glob(char *line) {
-  static char *result = nullptr;
-  static unsigned int length;
-
-  nameseq *chain = PARSE_FILE_SEQ(&line, nameseq, '\0', nullptr, parse_no_strip | parse_exists | parse_no_cache);
-  if (result == nullptr) {
-    length = 100;
-    result = static_cast<char *>(xmalloc(length));
-  }
-
-  unsigned int idx = 0;
-  while (chain != nullptr) {
-    nameseq *next = chain->next;
-    unsigned int len = strlen(chain->name);
-    if (idx + len + 1 > length) {
-      // Doubling, so that a long list is copied a bounded number of times.
-      length = std::max(length * 2, idx + (len + 1) * 2);
-      result = static_cast<char *>(xrealloc(result, length));
-    }
-    memcpy(result + idx, chain->name, len);
-    idx += len;
-    result[idx++] = ' ';
-    free(const_cast<char *>(chain->name));
-    free(chain);
-    chain = next;
-  }
-  result[idx == 0 ? 0 : idx - 1] = '\0';
-  return result;
+  static std::string result;
+  result.clear();
+  parse_file_seq_text(&line, '\0', nullptr, parse_no_strip | parse_exists | parse_no_cache, result);
+  if (!result.empty())
+    result.pop_back();  // the space after the last name
+  return result.data();
 }
 
 char *func_wildcard(char *o, char **argv, const char *) { return output_string(o, string_glob(argv[0])); }

@@ -294,6 +294,9 @@ void forget_prereq_tails();
 void eval_buffer(char *buffer);
 void construct_include_path(const char **arg_dirs);
 nameseq *parse_file_seq(char **stringp, unsigned int size, int stopchar, const char *prefix, int flags);
+// The names parse_file_seq would give with parse_no_cache, each followed
+// by a space, appended to TEXT.
+void parse_file_seq_text(char **stringp, int stopchar, const char *prefix, int flags, std::string &text);
 char *find_char_unquote(char *string, int stop1, int stop2, int blank, int ignorevars);
 char *tilde_expand(const char *name);
 int eval_makefile(const char *filename, int flags);
@@ -385,10 +388,26 @@ std::string_view listing_entry(const dir_listing &l, unsigned int i);
 bool listing_entry_impossible(const dir_listing &l, unsigned int i);
 const char *dir_name(const char *dir);
 void dir_setup_glob(void *glob_block);
+// Names one after another in one buffer, each with its terminator.
+struct name_list {
+  std::string text;
+  std::vector<unsigned int> starts;
+  void clear() {
+    text.clear();
+    starts.clear();
+  }
+  size_t size() const { return starts.size(); }
+  const char *operator[](size_t i) const { return text.data() + starts[i]; }
+  // Appends HEAD followed by TAIL as one name.
+  void add(std::string_view head, std::string_view tail) {
+    starts.push_back(static_cast<unsigned int>(text.size()));
+    text.append(head).append(tail).push_back('\0');
+  }
+};
 // What glob() with the hooks of dir_setup_glob and GLOB_NOSORT finds for
 // PATTERN, in the same order (empty for no match), for the patterns it can
 // answer without glob; false for the others, which glob must take.
-bool dir_glob(const char *pattern, std::vector<std::string> &matches);
+bool dir_glob(const char *pattern, name_list &matches);
 void print_dir_data_base();
 
 // ==== module: vpath

@@ -1412,19 +1412,35 @@ void setup_glob(glob_t *gl) {
   dir_setup_glob(gl);
 }
 
+// The names found, as a list of elements or, when TEXT is set, written
+// into it each followed by a space.
 struct seq_builder {
   nameseq *head = nullptr;
   nameseq **tail = &head;
   unsigned int size;
   bool cache;
+  std::string *text = nullptr;
 
   void add(const char *name) {
+    if (text != nullptr) {
+      text->append(name).push_back(' ');
+      return;
+    }
     auto *e = static_cast<nameseq *>(xcalloc(size));
     e->name = cache ? strcache_add(name) : xstrdup(name);
     *tail = e;
     tail = &e->next;
   }
   void add_list(nameseq *list, const char *prefix) {
+    if (text != nullptr) {
+      while (list != nullptr) {
+        nameseq *next = list->next;
+        add(prefix != nullptr ? concat(2, prefix, list->name) : list->name);
+        free(list);
+        list = next;
+      }
+      return;
+    }
     for (nameseq *n = list; n != nullptr; n = n->next) {
       if (prefix != nullptr)
         n->name = concat(2, prefix, n->name);
@@ -1476,10 +1492,10 @@ void glob_name(seq_builder &out, const char *name, const char *prefix, int flags
   const size_t len = strlen(name);
   const bool literal = !(flags & parse_exists) && name[strcspn(name, "*?[\\")] == '\0' &&
                        (len == 0 || name[len - 1] != '/');
-  std::vector<std::string> matches;
+  static name_list matches;  // only read before anything below can glob again
   const bool answered = !literal && dir_glob(name, matches);
   int r = literal ? GLOB_NOMATCH
-          : answered ? (matches.empty() ? GLOB_NOMATCH : 0)
+          : answered ? (matches.size() == 0 ? GLOB_NOMATCH : 0)
                      : glob(name, GLOB_NOSORT | GLOB_ALTDIRFUNC, nullptr, gl);
   if (r == GLOB_NOSPACE)
     fatal(NILF, _("virtual memory exhausted"));
@@ -1493,7 +1509,7 @@ void glob_name(seq_builder &out, const char *name, const char *prefix, int flags
   }
 
   while (count-- > 0) {
-    const char *gname = answered && r == 0 ? matches[count].c_str() : nlist[count];
+    const char *gname = answered && r == 0 ? matches[count] : nlist[count];
     if (memname != nullptr) {
       nameseq *found = ar_glob(gname, memname, out.size);
       if (found != nullptr)
@@ -1692,13 +1708,11 @@ char *tilde_expand(const char *name) {
   return xstrdup(concat(3, pw->pw_dir, "/", slash + 1));
 }
 
-nameseq *parse_file_seq(char **stringp, unsigned int size, int stopchar, const char *prefix, int flags) {
+namespace {
+
+void parse_names(char **stringp, int stopchar, const char *prefix, int flags, seq_builder &out) {
   static char *tmpbuf = nullptr;
   static unsigned int tmpbuf_len = 0;
-
-  seq_builder out;
-  out.size = size < sizeof(nameseq) ? sizeof(nameseq) : size;
-  out.cache = !(flags & parse_no_cache);
 
   glob_t gl;
   if (!(flags & parse_no_glob))
@@ -1771,7 +1785,24 @@ nameseq *parse_file_seq(char **stringp, unsigned int size, int stopchar, const c
   }
 
   *stringp = p;
+}
+
+}  // namespace
+
+nameseq *parse_file_seq(char **stringp, unsigned int size, int stopchar, const char *prefix, int flags) {
+  seq_builder out;
+  out.size = size < sizeof(nameseq) ? sizeof(nameseq) : size;
+  out.cache = !(flags & parse_no_cache);
+  parse_names(stringp, stopchar, prefix, flags, out);
   return out.head;
+}
+
+void parse_file_seq_text(char **stringp, int stopchar, const char *prefix, int flags, std::string &text) {
+  seq_builder out;
+  out.size = sizeof(nameseq);
+  out.cache = false;
+  out.text = &text;
+  parse_names(stringp, stopchar, prefix, flags | parse_no_cache, out);
 }
 
 // ---------------------------------------------------------------------------
