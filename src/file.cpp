@@ -280,34 +280,34 @@ bool field_cached(const char *value) {
   return value == nullptr || value[0] == '\0' || strcache_iscached(value);
 }
 
-// Calls report(owner, field name, value) for every string of the record
-// that should be cached and is not; returns whether there was none.
-template <typename Report>
-bool check_file_fields(const file *f, Report report) {
-  bool ok = true;
-  auto check = [&](const char *owner, const char *field, const char *value) {
-    if (!field_cached(value)) {
-      ok = false;
-      report(owner, field, value);
-    }
-  };
-  check(f->name, "name", f->name);
-  check(f->name, "hname", f->hname);
-  check(f->name, "vpath", f->vpath);
-  check(f->name, "stem", f->stem);
-  for (const dep *d = f->deps; d != nullptr; d = d->next) {
-    if (!d->need_2nd_expansion && !field_cached(d->name))
-      check(dep_name(d), "name", d->name);
-    if (!field_cached(d->stem))
-      check(dep_name(d), "stem", d->stem);
-  }
-  return ok;
+// Whether verify_file would report nothing; a field that is the same
+// string as one already checked needs no second look.
+bool file_fields_cached(const file *f) {
+  if (!field_cached(f->name) || (f->hname != f->name && !field_cached(f->hname)) || !field_cached(f->vpath) ||
+      !field_cached(f->stem))
+    return false;
+  for (const dep *d = f->deps; d != nullptr; d = d->next)
+    if ((!d->need_2nd_expansion && !field_cached(d->name)) || !field_cached(d->stem))
+      return false;
+  return true;
+}
+
+void verify_field(const char *owner, const char *field, const char *value) {
+  if (!field_cached(value))
+    error(NILF, _("%s: Field '%s' not cached: %s\n"), owner, field, value);
 }
 
 void verify_file(const void *item) {
-  check_file_fields(static_cast<const file *>(item), [](const char *owner, const char *field, const char *value) {
-    error(NILF, _("%s: Field '%s' not cached: %s\n"), owner, field, value);
-  });
+  const file *f = static_cast<const file *>(item);
+  verify_field(f->name, "name", f->name);
+  verify_field(f->name, "hname", f->hname);
+  verify_field(f->name, "vpath", f->vpath);
+  verify_field(f->name, "stem", f->stem);
+  for (const dep *d = f->deps; d != nullptr; d = d->next) {
+    if (!d->need_2nd_expansion)
+      verify_field(dep_name(d), "name", d->name);
+    verify_field(dep_name(d), "stem", d->stem);
+  }
 }
 
 }  // namespace
@@ -454,9 +454,7 @@ void verify_file_data_base() {
   // Reports come in slot order, so the table is needed in full only when
   // there is something to report, which a correct run never has.
   bool ok = true;
-  for_each_head_record([&ok](const file *f) {
-    ok = ok && check_file_fields(f, [](const char *, const char *, const char *) {});
-  });
+  for_each_head_record([&ok](const file *f) { ok = ok && file_fields_cached(f); });
   if (ok)
     return;
   place_files();

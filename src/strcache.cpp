@@ -99,12 +99,22 @@ void strcache_init() {
 }
 
 int strcache_iscached(const char *str) {
+  // Strings asked about one after another were mostly added one after
+  // another too (the names of a run of records, say): try the buffer of
+  // the last answer first.
+  static const strcache_buf *last = nullptr;
+  if (last != nullptr && str >= last->buffer && str < last->end)
+    return 1;
   // The last buffer whose text area starts at or below str.
   auto at = std::upper_bound(by_address.begin(), by_address.end(), str,
                              [](const char *s, const buffer_start &b) { return s < b.text; });
   if (at == by_address.begin())
     return 0;
-  return str < (--at)->sp->end;
+  --at;
+  if (str >= at->sp->end)
+    return 0;
+  last = at->sp;
+  return 1;
 }
 
 const char *strcache_add(const char *str) {
