@@ -63,6 +63,14 @@ char *initialize_variable_output() {
   return variable_buffer;
 }
 
+void release_large_variable_buffer() {
+  if (variable_buffer_length > 64 * 1024) {
+    free(variable_buffer);
+    variable_buffer = nullptr;
+    variable_buffer_length = 0;
+  }
+}
+
 char *variable_buffer_output(char *ptr, const char *string, unsigned int length) {
   unsigned int newlen = length + (ptr - variable_buffer);
   if (newlen + 5 > variable_buffer_length) {

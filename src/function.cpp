@@ -1052,18 +1052,20 @@ char *func_addsuffix_addprefix(char *o, char **argv, const char *funcname) {
   return drop_last_space(o, doneany);
 }
 
-// Expands the wildcards of a word list; the result lives in a buffer that
-// the next call reuses.
-char *string_glob(char *line) {
-  static std::string result;
-  result.clear();
+// Expands the wildcards of a word list: the names found, separated by
+// single spaces.
+std::string string_glob(char *line) {
+  std::string result;
   parse_file_seq_text(&line, '\0', nullptr, parse_no_strip | parse_exists | parse_no_cache, result);
   if (!result.empty())
     result.pop_back();  // the space after the last name
-  return result.data();
+  return result;
 }
 
-char *func_wildcard(char *o, char **argv, const char *) { return output_string(o, string_glob(argv[0])); }
+char *func_wildcard(char *o, char **argv, const char *) {
+  const std::string names = string_glob(argv[0]);
+  return variable_buffer_output(o, names.data(), names.size());
+}
 
 constexpr unsigned int name_max = 1024;
 

@@ -1492,7 +1492,7 @@ void glob_name(seq_builder &out, const char *name, const char *prefix, int flags
   const size_t len = strlen(name);
   const bool literal = !(flags & parse_exists) && name[strcspn(name, "*?[\\")] == '\0' &&
                        (len == 0 || name[len - 1] != '/');
-  static name_list matches;  // only read before anything below can glob again
+  name_list matches;
   const bool answered = !literal && dir_glob(name, matches);
   int r = literal ? GLOB_NOMATCH
           : answered ? (matches.size() == 0 ? GLOB_NOMATCH : 0)
@@ -1710,6 +1710,8 @@ char *tilde_expand(const char *name) {
 
 namespace {
 
+constexpr unsigned int large_scratch = 64 * 1024;
+
 void parse_names(char **stringp, int stopchar, const char *prefix, int flags, seq_builder &out) {
   static char *tmpbuf = nullptr;
   static unsigned int tmpbuf_len = 0;
@@ -1785,6 +1787,13 @@ void parse_names(char **stringp, int stopchar, const char *prefix, int flags, se
   }
 
   *stringp = p;
+  // Grown for one long list (thousands of names), which later lists
+  // seldom are: no need to keep it for the rest of the run.
+  if (tmpbuf_len > large_scratch) {
+    free(tmpbuf);
+    tmpbuf = nullptr;
+    tmpbuf_len = 0;
+  }
 }
 
 }  // namespace
@@ -2000,6 +2009,7 @@ dep *read_all_makefiles(const char **makefiles) {
   }
   if (unreadable_include)
     die(2);
+  release_large_variable_buffer();
   return read_makefiles;
 }
 

@@ -130,6 +130,9 @@ void warn_undefined(const char *name, unsigned int length);
 // ==== module: expand
 extern const floc **expanding_var;  // where expansion errors are reported
 char *initialize_variable_output();
+// Frees the shared expansion buffer when long expansions made it large;
+// only where no expansion is under way.
+void release_large_variable_buffer();
 char *variable_buffer_output(char *ptr, const char *string, unsigned int length);
 char *variable_expand_string(char *line, const char *string, long length);
 char *variable_expand(const char *line);
