@@ -88,6 +88,9 @@ const char *get_next_word(const char *buffer, unsigned int *length) {
 
 struct name_family;
 
+// Positions in file_record_names().
+using record_list = std::vector<unsigned int>;
+
 // What a nested search tells its caller for the memo of nested searches
 // (name_family): whether its failure could only come from the families of
 // its candidates having no member, and those families.
@@ -457,7 +460,7 @@ struct name_family {
   unsigned int entries_seen = 0;
   unsigned int real_entries_seen = 0;
   bool settled = false;  // every real entry of the complete listing seen
-  const std::vector<std::string_view> *records = nullptr;  // those of its directory
+  const record_list *records = nullptr;  // those of its directory
   size_t records_seen = 0;
   bool matched = false;
   bool real_matched = false;  // by a record, or an entry not only impossible
@@ -475,11 +478,13 @@ bool in_family(std::string_view name, std::string_view head, std::string_view su
 }
 
 // The names of the file records by the directory part of the name (up to
-// and with the last slash), brought up to date as they are asked for.
+// and with the last slash), brought up to date as they are asked for. A
+// list holds positions in file_record_names(), which take less room than
+// the names themselves: every record of the run is in one list.
 class records_by_dir {
  public:
   // The vector stays where it is as records are added.
-  const std::vector<std::string_view> &in(std::string_view dir_part) {
+  const record_list &in(std::string_view dir_part) {
     catch_up();
     auto it = by_dir_.find(dir_part);
     if (it == by_dir_.end())
@@ -492,7 +497,8 @@ class records_by_dir {
     for (; seen_ < names.size(); ++seen_) {
       const std::string_view name = names[seen_];
       const size_t slash = name.rfind('/');
-      by_dir_[name.substr(0, slash == std::string_view::npos ? 0 : slash + 1)].push_back(name);
+      by_dir_[name.substr(0, slash == std::string_view::npos ? 0 : slash + 1)].push_back(
+          static_cast<unsigned int>(seen_));
     }
   }
 
@@ -500,7 +506,7 @@ class records_by_dir {
   size_t seen_ = 0;
   // Keys and names are texts of the string cache, kept for the whole run,
   // or, for directories asked for before any record was in them, here.
-  std::unordered_map<std::string_view, std::vector<std::string_view>> by_dir_;
+  std::unordered_map<std::string_view, record_list> by_dir_;
   std::deque<std::string> asked_;
 };
 
@@ -528,9 +534,10 @@ name_family make_family(std::string_view head, std::string_view suffix) {
 // Looks at the records of the family's directory entered since it last
 // did (the caller brought the lists up to date); whether one is a member.
 bool records_match(name_family &f) {
-  const std::vector<std::string_view> &records = *f.records;
+  const record_list &records = *f.records;
+  const std::vector<const char *> &names = file_record_names();
   for (; f.records_seen < records.size(); ++f.records_seen)
-    if (in_family(records[f.records_seen], f.head, f.suffix))
+    if (in_family(names[records[f.records_seen]], f.head, f.suffix))
       return f.matched = f.real_matched = true;
   return false;
 }
@@ -677,7 +684,7 @@ struct class_step {
 // The families of one directory a learned failure depends on, and how
 // many of the directory's records they were compared with.
 struct class_watch {
-  const std::vector<std::string_view> *records;
+  const record_list *records;
   size_t seen;
   std::vector<name_family *> families;
 };
@@ -822,7 +829,7 @@ bool still_memberless(search_class &c) {
   for (class_watch &w : c.watches) {
     for (; w.seen < w.records->size(); ++w.seen)
       for (name_family *f : w.families)
-        if (in_family((*w.records)[w.seen], f->head, f->suffix))
+        if (in_family(file_record_names()[(*w.records)[w.seen]], f->head, f->suffix))
           f->matched = f->real_matched = true;
     for (const name_family *f : w.families)
       if (f->real_matched)
