@@ -472,9 +472,10 @@ struct name_family {
   std::vector<name_family *> nested_families;
 };
 
-bool in_family(std::string_view name, std::string_view head, std::string_view suffix) {
-  return name.size() >= head.size() + suffix.size() && name.substr(0, head.size()) == head &&
-         name.substr(name.size() - suffix.size()) == suffix;
+// Names of one directory share the head: the end tells most apart.
+inline bool in_family(std::string_view name, std::string_view head, std::string_view suffix) {
+  return name.size() >= head.size() + suffix.size() && (suffix.empty() || name.back() == suffix.back()) &&
+         name.ends_with(suffix) && name.starts_with(head);
 }
 
 // The names of the file records by the directory part of the name (up to
