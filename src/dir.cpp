@@ -138,10 +138,17 @@ dirfile *find_dirfile(directory_contents *dc, const char *name) {
 
 // Enters DF in the listing; a record of the same name gives up its place
 // to it and is handed back.
+dirfile *store_dirfile(directory_contents *dc, dirfile *df, uint64_t hash, dirfile *old, unsigned long slot);
+
 dirfile *store_dirfile(directory_contents *dc, dirfile *df) {
   const uint64_t hash = dirfile_index_hash(df);
   unsigned long slot;
   dirfile *old = find_dirfile(dc, df->name, hash, &slot);
+  return store_dirfile(dc, df, hash, old, slot);
+}
+
+// The same, once the look-up of DF's name (HASH) found OLD, or SLOT free.
+dirfile *store_dirfile(directory_contents *dc, dirfile *df, uint64_t hash, dirfile *old, unsigned long slot) {
   if (old == nullptr) {
     if (dc->entered_count == dc->entered_room) {
       dc->entered_room = dc->entered_room ? dc->entered_room * 2 : 64;
@@ -509,19 +516,21 @@ void file_impossible(const char *name) {
     directory_contents *dc = dir->contents;
     if (dc->dirfiles.ht_vec == nullptr) init_dirfiles(dc);
 
-    const dirfile *old = find_dirfile(dc, fname);
+    const size_t len = strlen(fname);
+    const uint64_t hash = strong_hash(fname, len);
+    unsigned long slot;
+    dirfile *old = find_dirfile(dc, fname, hash, &slot);
     if (old != nullptr && old->impossible) return 0;  // recorded already
 
     // The name is never handed out again (listings skip impossible names),
     // so it needs no place in the string cache.
-    const size_t len = strlen(fname);
     auto *df = static_cast<dirfile *>(alloc_permanent(sizeof(dirfile) + len + 1));
     char *text = reinterpret_cast<char *>(df + 1);
     memcpy(text, fname, len + 1);
     df->name = text;
     df->length = static_cast<short>(len);
     df->impossible = 1;
-    store_dirfile(dc, df);
+    store_dirfile(dc, df, hash, old, slot);
     return 0;
   });
 }
