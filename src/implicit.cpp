@@ -1120,9 +1120,7 @@ void search::attach(const tryrule &tr) {
     if (recursions > 0) {
       nd->name = pd.name;
     } else {
-      nd->file = lookup_file(pd.name);
-      if (nd->file == nullptr)
-        nd->file = enter_file(pd.name);
+      nd->file = lookup_or_enter_file(pd.name);
     }
 
     // Below a terminal rule, prerequisites are never searched for rules.
