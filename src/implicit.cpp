@@ -882,13 +882,15 @@ void learn_failure(const search &s, search_class &c, const std::vector<tryrule> 
     name_family &f = family_of(rdep, head, percent + 1);
     if (!no_real_member(f))
       return;
+    const auto suffixlen = static_cast<unsigned int>(strlen(r->suffixes[tr.matches]));
+    // The same name: the same family, and the same stem.
     bool repeats = false;
     for (const class_step &st : steps)
-      repeats = repeats || (!st.terminal && st.family->head == f.head && st.family->suffix == f.suffix);
+      repeats = repeats || (!st.terminal && st.suffixlen == suffixlen && st.family->head == f.head &&
+                            st.family->suffix == f.suffix);
     if (!r->terminal && !repeats && !f.nested_fails)
       return;
-    steps.push_back({&f, r->suffixes[tr.matches] ? static_cast<unsigned int>(strlen(r->suffixes[tr.matches])) : 0,
-                     r->terminal != 0, repeats});
+    steps.push_back({&f, suffixlen, r->terminal != 0, repeats});
   }
   c.steps = std::move(steps);
   if (deps_in_steps(s.file, c) || !watch_families(c)) {
