@@ -77,38 +77,37 @@ file key_for(const char *hname) {
   return key;
 }
 
-// Records not yet placed in `files`, in the order they were entered. Most
-// runs never walk `files` in its order, so the records go in only when
-// something does (place_files), in the order they would have gone in at
-// once: the slots, the rebuilds and the statistics come out the same.
-// Nothing may change a record's `hname` or leave `files` while records
-// wait here (rehash_file places them first).
-std::vector<file *> unplaced;
+// Records are placed in `files` only when something walks it in slot
+// order (place_files): most runs never do. They go in in the order they
+// were entered, the order of entered_names from `placed_names` on, as if
+// each had gone in at once: the slots, the rebuilds and the statistics
+// come out the same. Each of those names is the `hname` of a record in the
+// index: nothing may change a record's `hname` or take it out of the
+// index while records wait (rehash_file places them first, and its record
+// at once).
+size_t placed_names = 0;
 
 void place_files() {
-  for (file *f : unplaced) {
+  for (; placed_names < entered_names.size(); ++placed_names) {
+    const char *name = entered_names[placed_names];
+    unsigned long slot;
+    file *f = find_indexed(name, name_hash(name), &slot);
     file key = key_for(f->hname);
     hash_insert_at(&files, f, hash_find_vacant_slot(&files, &key));
   }
-  unplaced.clear();
-  unplaced.shrink_to_fit();
 }
 
-// Applies fn to every record of `files`, in no particular order.
+// Applies fn to every record of `files`, placed or not, in no particular
+// order.
 template <typename Fn>
 void for_each_head_record(Fn fn) {
-  for (unsigned long i = 0; i < files.ht_size; ++i)
-    if (!HASH_VACANT(files.ht_vec[i]))
-      fn(static_cast<file *>(files.ht_vec[i]));
-  for (file *f : unplaced)
-    fn(f);
+  file_index.for_each([&fn](void *item) { fn(static_cast<file *>(item)); });
 }
 
 // A record under a name neither table holds yet; slot is where
 // find_indexed left it.
 void add_record(file *f, uint64_t hash, unsigned long slot) {
   entered_names.push_back(f->hname);
-  unplaced.push_back(f);
   file_index.insert_at(slot, hash, f);
 }
 
@@ -397,6 +396,7 @@ void rehash_file(file *from_file, const char *to_hname) {
 
   if (to_file == nullptr) {
     add_record(from_file, hash, slot);
+    place_files();
     return;
   }
   merge_file(from_file, to_file, to_hname);

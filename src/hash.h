@@ -93,6 +93,13 @@ class pointer_index {
     *slot = at;
     return nullptr;
   }
+  // Calls fn(item) for every item, in no particular order.
+  template <typename Fn>
+  void for_each(Fn fn) const {
+    for (unsigned long i = 0; i < size_; ++i)
+      if (slots_[i] != 0)
+        fn(reinterpret_cast<void *>(slots_[i] & address_mask));
+  }
   // Stores an item not yet present at the slot find() left.
   void insert_at(unsigned long slot, uint64_t hash, const void *item);
   void erase(const void *item, uint64_t hash);
