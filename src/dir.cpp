@@ -140,8 +140,7 @@ dirfile *find_dirfile(directory_contents *dc, const char *name) {
 // to it and is handed back.
 dirfile *store_dirfile(directory_contents *dc, dirfile *df, uint64_t hash, dirfile *old, unsigned long slot);
 
-dirfile *store_dirfile(directory_contents *dc, dirfile *df) {
-  const uint64_t hash = dirfile_index_hash(df);
+dirfile *store_dirfile(directory_contents *dc, dirfile *df, uint64_t hash) {
   unsigned long slot;
   dirfile *old = find_dirfile(dc, df->name, hash, &slot);
   return store_dirfile(dc, df, hash, old, slot);
@@ -273,11 +272,12 @@ int dir_contents_file_exists_p(directory_contents *dir, const char *filename) {
 
     unsigned int len = strlen(d->d_name);
     auto *df = static_cast<dirfile *>(alloc_permanent(sizeof(dirfile)));
-    df->name = strcache_add_len(d->d_name, len);
+    uint64_t hash;
+    df->name = strcache_add_len_hash(d->d_name, len, &hash);
     df->length = static_cast<short>(len);
     df->impossible = 0;
     // A real entry supersedes an earlier "impossible" note for the name.
-    store_dirfile(dir, df);
+    store_dirfile(dir, df, hash);
     if (filename != nullptr && streq(filename, d->d_name)) return 1;
   }
 

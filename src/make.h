@@ -192,6 +192,9 @@ void strcache_print_stats(const char *prefix);
 int strcache_iscached(const char *str);
 const char *strcache_add(const char *str);
 const char *strcache_add_len(const char *str, unsigned int len);
+// strcache_add_len, also giving the strong_hash of the text, which tables
+// keyed by the same text can use.
+const char *strcache_add_len_hash(const char *str, unsigned int len, uint64_t *hash);
 int strcache_setbufsize(unsigned int size);
 
 // ==== module: version

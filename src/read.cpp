@@ -1533,13 +1533,19 @@ void glob_name(seq_builder &out, const char *name, const char *prefix, int flags
 // Exported lexical tools
 
 char *find_char_unquote(char *string, int stop1, int stop2, int blank, int ignorevars) {
-  auto stops = [&](char c) {
-    return c == '\0' || c == static_cast<char>(stop1) || (stop2 != 0 && c == static_cast<char>(stop2)) ||
-           (blank && ISBLANK(c)) || (ignorevars && c == '$');
-  };
+  // One look-up per character of long lists of names.
+  bool stop[256] = {};
+  stop[0] = true;
+  stop[static_cast<unsigned char>(stop1)] = true;
+  if (stop2 != 0)
+    stop[static_cast<unsigned char>(stop2)] = true;
+  if (blank)
+    stop[static_cast<unsigned char>(' ')] = stop[static_cast<unsigned char>('\t')] = true;
+  if (ignorevars)
+    stop[static_cast<unsigned char>('$')] = true;
   char *p = string;
   for (;;) {
-    while (!stops(*p))
+    while (!stop[static_cast<unsigned char>(*p)])
       ++p;
     if (*p == '\0')
       return nullptr;

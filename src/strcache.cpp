@@ -72,9 +72,11 @@ const char *add_string(const char *str, int len) {
 }
 
 // The key is the len bytes at str, terminated or not.
-const char *add_hash(const char *str, unsigned int len) {
+const char *add_hash(const char *str, unsigned int len, uint64_t *hash_out = nullptr) {
   ++total_adds;
   const uint64_t hash = strong_hash(str, len);
+  if (hash_out != nullptr)
+    *hash_out = hash;
   unsigned long slot;
   void *found = strings.find(
       hash,
@@ -124,6 +126,10 @@ const char *strcache_add(const char *str) {
 const char *strcache_add_len(const char *str, unsigned int len) {
   // A terminator inside the key ends it, as when the key is copied out.
   return add_hash(str, strnlen(str, len));
+}
+
+const char *strcache_add_len_hash(const char *str, unsigned int len, uint64_t *hash) {
+  return add_hash(str, strnlen(str, len), hash);
 }
 
 int strcache_setbufsize(unsigned int size) {
