@@ -200,12 +200,23 @@ unsigned int next_recent = 0;
 
 directory *find_directory_in_table(const char *name);
 
+// The one of them found last, asked for again most often: looked at first.
+unsigned int last_recent = 0;
+
 directory *find_directory(const char *name) {
   const size_t len = strlen(name);
-  for (const recent_directory &r : recent_directories)
-    if (r.dir != nullptr && r.name.size() == len && memcmp(r.name.data(), name, len) == 0) return r.dir;
+  auto same = [name, len](const recent_directory &r) {
+    return r.dir != nullptr && r.name.size() == len && memcmp(r.name.data(), name, len) == 0;
+  };
+  if (same(recent_directories[last_recent])) return recent_directories[last_recent].dir;
+  for (unsigned int i = 0; i < std::size(recent_directories); ++i)
+    if (same(recent_directories[i])) {
+      last_recent = i;
+      return recent_directories[i].dir;
+    }
   directory *dir = find_directory_in_table(name);
-  recent_directory &r = recent_directories[next_recent++ % std::size(recent_directories)];
+  last_recent = next_recent++ % std::size(recent_directories);
+  recent_directory &r = recent_directories[last_recent];
   r.name.assign(name, len);
   r.dir = dir;
   return dir;
