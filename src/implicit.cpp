@@ -462,6 +462,7 @@ struct name_family {
   bool settled = false;  // every real entry of the complete listing seen
   const record_list *records = nullptr;  // those of its directory
   size_t records_seen = 0;
+  const dep *rdep = nullptr;  // the prerequisite pattern giving the names
   bool matched = false;
   bool real_matched = false;  // by a record, or an entry not only impossible
   std::string_view suffix;  // the rest of the prerequisite after the stem
@@ -644,8 +645,10 @@ name_family &family_of(const dep *rdep, std::string_view head, std::string_view 
   if (d.last != nullptr && d.last->head == head)
     return *d.last;
   auto [it, added] = d.by_head.try_emplace(std::string(head));
-  if (added)
+  if (added) {
     it->second = make_family(head, suffix);
+    it->second.rdep = rdep;
+  }
   d.last = &it->second;
   return it->second;
 }
@@ -700,12 +703,36 @@ struct search_class {
   // the sort key, differ from member to member by one amount).
   bool have_candidates = false;
   std::vector<tryrule> candidates;
+  bool template_tried = false;
+};
+
+// A learned failure with the directory taken out, for the classes of the
+// other directories whose names end alike and meet the same candidates:
+// there the same families, in their own directory, decide.
+struct template_family {
+  const dep *rdep;
+  std::string rel_head;  // the head after the directory
+};
+
+struct template_step {
+  template_family family;
+  unsigned int suffixlen;
+  bool terminal;
+  bool repeats;
+  std::vector<template_family> nested;  // for a candidate that may chain
+};
+
+struct failure_template {
+  std::vector<tryrule> candidates;
+  std::vector<template_step> steps;
 };
 
 struct class_cache {
   unsigned long generation = 0;
   bool any = false;
   std::unordered_map<std::string, search_class> by_key;
+  // By the end of the name and its last byte.
+  std::unordered_map<std::string, std::vector<failure_template>> templates;
   std::vector<std::unordered_map<std::string, search_class>> retired;
   // The last classes found: names come directory by directory, most of
   // them ending alike, often two kinds in turn (an object, its source).
@@ -742,15 +769,25 @@ bool uniform_targets(const target_index &index, std::string_view e, unsigned cha
 }
 
 // The class of the name searched for, or null when it has none.
-search_class *class_of(const search &s) {
+class_cache &classes() {
   static class_cache cache;
+  return cache;
+}
+
+// The part of the base name from its last dot (or nothing).
+std::string_view name_end(std::string_view base) {
+  const size_t dot = base.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : base.substr(dot);
+}
+
+search_class *class_of(const search &s) {
+  class_cache &cache = classes();
   if (ISDB(dbg_implicit) || vpath_in_use())
     return nullptr;
   const std::string_view base(s.filename + s.pathlen, s.namelen - s.pathlen);
   if (base.empty() || memchr(s.filename, '(', s.namelen) != nullptr)
     return nullptr;
-  const size_t dot = base.rfind('.');
-  const std::string_view e = dot == std::string_view::npos ? std::string_view() : base.substr(dot);
+  const std::string_view e = name_end(base);
   if (e.size() == base.size())
     return nullptr;  // no stem before E
 
@@ -760,6 +797,7 @@ search_class *class_of(const search &s) {
     // classes are only set aside.
     cache.retired.push_back(std::move(cache.by_key));
     cache.by_key.clear();
+    cache.templates.clear();
     for (auto &r : cache.recents)
       r.c = nullptr;
     cache.generation = pattern_rules_generation;
@@ -858,6 +896,89 @@ bool replay_failure(const search &s, search_class &c) {
   return true;
 }
 
+std::string template_key(const search &s) {
+  const std::string_view base(s.filename + s.pathlen, s.namelen - s.pathlen);
+  std::string key(name_end(base));
+  key.append(1, '\0').append(1, base.back());
+  return key;
+}
+
+bool same_candidates(const std::vector<tryrule> &a, const std::vector<tryrule> &b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const tryrule &x, const tryrule &y) {
+    return x.rule == y.rule && x.matches == y.matches && x.order == y.order &&
+           x.checked_lastslash == y.checked_lastslash;
+  });
+}
+
+// Keeps the failure just learned, with the directory taken out.
+void keep_template(const search &s, const search_class &c) {
+  const std::string_view dir(s.filename, s.pathlen);
+  auto relative = [dir](const name_family *f, template_family &out) {
+    if (f->rdep == nullptr || !std::string_view(f->head).starts_with(dir))
+      return false;
+    out = {f->rdep, f->head.substr(dir.size())};
+    return true;
+  };
+  failure_template t{c.candidates, {}};
+  for (const class_step &st : c.steps) {
+    template_step ts{{}, st.suffixlen, st.terminal, st.repeats, {}};
+    if (!relative(st.family, ts.family))
+      return;
+    if (!st.terminal && !st.repeats)
+      for (const name_family *n : st.family->nested_families)
+        if (!relative(n, ts.nested.emplace_back()))
+          return;
+    t.steps.push_back(std::move(ts));
+  }
+  std::vector<failure_template> &kept = classes().templates[template_key(s)];
+  for (const failure_template &k : kept)
+    if (same_candidates(k.candidates, t.candidates))
+      return;
+  kept.push_back(std::move(t));
+}
+
+name_family &family_in(const template_family &tf, std::string_view dir) {
+  const char *nm = dep_name(tf.rdep);
+  return family_of(tf.rdep, std::string(dir).append(tf.rel_head), strchr(nm, '%') + 1);
+}
+
+// Learns the failure of a class of a new directory from the failure of a
+// class of another, when their members meet the same candidates.
+bool learn_from_template(const search &s, search_class &c) {
+  const auto it = classes().templates.find(template_key(s));
+  if (it == classes().templates.end())
+    return false;
+  const failure_template *t = nullptr;
+  for (const failure_template &k : it->second)
+    if (same_candidates(k.candidates, c.candidates))
+      t = &k;
+  if (t == nullptr)
+    return false;
+  const std::string_view dir(s.filename, s.pathlen);
+  std::vector<class_step> steps;
+  for (const template_step &ts : t->steps) {
+    name_family &f = family_in(ts.family, dir);
+    if (!ts.terminal && !ts.repeats && !f.nested_fails) {
+      // The nested searches meet the same candidates as there, each
+      // failing while the family of its first prerequisite has no member.
+      std::vector<name_family *> nested;
+      for (const template_family &tn : ts.nested)
+        nested.push_back(&family_in(tn, dir));
+      f.nested_fails = true;
+      f.nested_families = std::move(nested);
+    }
+    steps.push_back({&f, ts.suffixlen, ts.terminal, ts.repeats});
+  }
+  c.steps = std::move(steps);
+  if (deps_in_steps(s.file, c) || !watch_families(c)) {
+    c.steps.clear();
+    c.watches.clear();
+    return false;
+  }
+  c.learned = true;
+  return true;
+}
+
 // Learns the class's failure from a search of a member that failed, given
 // the candidates it had, in the order it tried them.
 void learn_failure(const search &s, search_class &c, const std::vector<tryrule> &candidates) {
@@ -899,6 +1020,7 @@ void learn_failure(const search &s, search_class &c, const std::vector<tryrule> 
     return;
   }
   c.learned = true;
+  keep_template(s, c);
 }
 
 // A record that only lists a suffix in .SUFFIXES names no file to make
@@ -1178,6 +1300,11 @@ int pattern_search(struct file *file, int archive, unsigned int depth, unsigned 
       cls->candidates = s.tryrules;
       cls->have_candidates = true;
     }
+  }
+  if (cls != nullptr && !cls->learned && !cls->template_tried) {
+    cls->template_tried = true;
+    if (learn_from_template(s, *cls) && replay_failure(s, *cls))
+      return 0;
   }
   if (s.tryrules.empty()) {
     if (cls != nullptr && !cls->learned)
