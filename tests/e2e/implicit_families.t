@@ -149,3 +149,33 @@ src src/b.c obj/b.o
 alt alt/c.c obj/x/c.o
 src src/x/d.c obj/x/d.o
 ### status: 0
+
+### case: a directory searched after another one finds its own chains
+### file: a/x.c mtime=-3600
+x
+### file: b/y.c mtime=-3600
+x
+### file: b/y.y mtime=-60
+x
+### file: c/w.c mtime=-3600
+x
+### file: c/RCS/w.y,v mtime=-60
+### file: d/v.c mtime=-3600
+x
+### file: d/SCCS/s.v.c mtime=-60
+### file: Makefile
+all: a/x.c b/x.c b/y.c c/x.c c/w.c d/v.c
+CO = @echo co
+GET = @echo get
+%.c: %.y ; @echo yacc $< $@
+### file: b/x.c mtime=-3600
+x
+### file: c/x.c mtime=-3600
+x
+### run: make
+### stdout
+yacc b/y.y b/y.c
+co c/RCS/w.y,v c/w.y
+yacc c/w.y c/w.c
+get -Gd/v.c d/SCCS/s.v.c
+### status: 0
