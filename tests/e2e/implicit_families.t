@@ -179,3 +179,38 @@ co c/RCS/w.y,v c/w.y
 yacc c/w.y c/w.c
 get -Gd/v.c d/SCCS/s.v.c
 ### status: 0
+
+# Two candidates whose first prerequisites end alike but whose stems differ
+# (targets `%.o` and `%o`) name two different files: a later name of the
+# directory failing the same way must leave both recorded impossible, as
+# its own search would. Here src/b..c stays impossible although the other
+# target of a rule made later names src/b..cc.
+### case: a second candidate of the same family with another stem is recorded impossible too
+### file: src/a.o mtime=-3600
+### file: src/b.o mtime=-3600
+### file: src/b..zz mtime=-3600
+### file: Makefile
+all: src/a.o src/b.o src/b..mx src/b..o
+%.o: %.c ; @echo cc $@
+%o: %.c ; @echo cco $@
+%.c:: %.cc ; @echo term $@
+%.mx %.cc: %.zz ; @echo mx $@
+### run: make -r
+### stdout
+mx src/b..mx
+### stderr
+make: *** No rule to make target `src/b..o', needed by `all'.  Stop.
+### status: 2
+
+### case: the names the second candidate records impossible are counted in the dump
+### file: src/a.o mtime=-3600
+### file: src/b.o mtime=-3600
+### file: src/c.o mtime=-3600
+### file: Makefile
+all: src/a.o src/b.o src/c.o
+%.o: %.c ; @echo cc $@
+%o: %.c ; @echo cco $@
+%.c:: %.cc ; @echo term $@
+### run: make -r -p -q | grep '^# src .*impossibilities'
+### stdout
+# src (device {{*}}, inode {{*}}): 5 files, 6 impossibilities.
