@@ -21,13 +21,51 @@ strcache_buf *strcache = nullptr;  // newest buffer first
 int bufsize = 8176;
 int total_adds = 0;
 
-// Every buffer by the address of its text area, for the membership test;
-// the addresses sit in the vector itself, so the search reads no buffer.
+// Buffers of the usual sizes are cut from slabs, blocks aligned to their
+// size, one after another: the membership test finds a pointer's slab
+// from its address, and its buffer by division.
+constexpr uintptr_t slab_size = uintptr_t(1) << 20;
+struct slab {
+  const char *base;
+  size_t stride;  // bytes from one buffer record to the next
+  size_t count;   // buffers cut so far
+};
+std::vector<slab> slabs;  // by address
+
+// Buffers too large for a slab, by the address of their text area; the
+// addresses sit in the vector itself, so the search reads no buffer.
 struct buffer_start {
   const char *text;
   const strcache_buf *sp;
 };
 std::vector<buffer_start> by_address;
+
+// Room for a buffer record and SIZE bytes of text.
+strcache_buf *allocate_buffer(int size) {
+  const size_t stride = (sizeof(strcache_buf) + size + 15) / 16 * 16;
+  if (stride > slab_size / 16) {
+    auto *sp = static_cast<strcache_buf *>(xmalloc(sizeof(strcache_buf) + size));
+    sp->buffer = reinterpret_cast<char *>(sp + 1);
+    auto at = std::upper_bound(by_address.begin(), by_address.end(), sp->buffer,
+                               [](const char *text, const buffer_start &b) { return text < b.text; });
+    by_address.insert(at, buffer_start{sp->buffer, sp});
+    return sp;
+  }
+  // The slab being cut, found again by its address: slabs are few.
+  static const char *current = nullptr;
+  auto by_base = [](const slab &sl, const char *b) { return sl.base < b; };
+  auto in = std::lower_bound(slabs.begin(), slabs.end(), current, by_base);
+  if (current == nullptr || in->stride != stride || (in->count + 1) * stride > slab_size) {
+    void *block = aligned_alloc(slab_size, slab_size);
+    if (block == nullptr)
+      fatal(NILF, _("virtual memory exhausted"));
+    current = static_cast<const char *>(block);
+    in = slabs.insert(std::lower_bound(slabs.begin(), slabs.end(), current, by_base), slab{current, stride, 0});
+  }
+  auto *sp = reinterpret_cast<strcache_buf *>(const_cast<char *>(in->base) + in->count++ * stride);
+  sp->buffer = reinterpret_cast<char *>(sp + 1);
+  return sp;
+}
 
 // The set of cached texts. Nothing observable depends on its order.
 pointer_index strings;
@@ -38,16 +76,12 @@ uint64_t rehash_string(const void *item) {
 }
 
 strcache_buf *new_cache() {
-  auto *sp = static_cast<strcache_buf *>(xmalloc(sizeof(strcache_buf) + bufsize));
-  sp->buffer = reinterpret_cast<char *>(sp + 1);
+  strcache_buf *sp = allocate_buffer(bufsize);
   sp->end = sp->buffer;
   sp->count = 0;
   sp->bytesfree = bufsize;
   sp->next = strcache;
   strcache = sp;
-  auto at = std::upper_bound(by_address.begin(), by_address.end(), sp->buffer,
-                             [](const char *text, const buffer_start &b) { return text < b.text; });
-  by_address.insert(at, buffer_start{sp->buffer, sp});
   return sp;
 }
 
@@ -107,7 +141,20 @@ int strcache_iscached(const char *str) {
   static const strcache_buf *last = nullptr;
   if (last != nullptr && str >= last->buffer && str < last->end)
     return 1;
-  // The last buffer whose text area starts at or below str.
+  const char *base = reinterpret_cast<const char *>(reinterpret_cast<uintptr_t>(str) & ~(slab_size - 1));
+  auto in = std::lower_bound(slabs.begin(), slabs.end(), base,
+                             [](const slab &sl, const char *b) { return sl.base < b; });
+  if (in != slabs.end() && in->base == base) {
+    const size_t i = static_cast<size_t>(str - base) / in->stride;
+    if (i >= in->count)
+      return 0;
+    const auto *sp = reinterpret_cast<const strcache_buf *>(base + i * in->stride);
+    if (str < sp->buffer || str >= sp->end)
+      return 0;
+    last = sp;
+    return 1;
+  }
+  // The last large buffer whose text area starts at or below str.
   auto at = std::upper_bound(by_address.begin(), by_address.end(), str,
                              [](const char *s, const buffer_start &b) { return s < b.text; });
   if (at == by_address.begin())
