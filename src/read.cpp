@@ -1721,6 +1721,9 @@ constexpr unsigned int large_scratch = 64 * 1024;
 void parse_names(char **stringp, int stopchar, const char *prefix, int flags, seq_builder &out) {
   static char *tmpbuf = nullptr;
   static unsigned int tmpbuf_len = 0;
+  // A "~" name expands $(HOME), which may call $(wildcard): calls nest.
+  static unsigned int depth = 0;
+  ++depth;
 
   glob_t gl;
   if (!(flags & parse_no_glob))
@@ -1795,7 +1798,7 @@ void parse_names(char **stringp, int stopchar, const char *prefix, int flags, se
   *stringp = p;
   // Grown for one long list (thousands of names), which later lists
   // seldom are: no need to keep it for the rest of the run.
-  if (tmpbuf_len > large_scratch) {
+  if (--depth == 0 && tmpbuf_len > large_scratch) {
     free(tmpbuf);
     tmpbuf = nullptr;
     tmpbuf_len = 0;
