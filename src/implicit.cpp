@@ -785,7 +785,8 @@ search_class *class_of(const search &s) {
   if (ISDB(dbg_implicit) || vpath_in_use())
     return nullptr;
   const std::string_view base(s.filename + s.pathlen, s.namelen - s.pathlen);
-  if (base.empty() || memchr(s.filename, '(', s.namelen) != nullptr)
+  // A name ending in a slash is matched whole: its "base" may hold more.
+  if (base.empty() || memchr(s.filename, '(', s.namelen) != nullptr || base.find('/') != std::string_view::npos)
     return nullptr;
   const std::string_view e = name_end(base);
   if (e.size() == base.size())
