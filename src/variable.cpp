@@ -989,14 +989,23 @@ static bool should_export(const variable *v) {
   return false;
 }
 
+static char *name_equals(const variable *v, const char *value) {
+  const size_t value_len = strlen(value);
+  char *entry = static_cast<char *>(xmalloc(v->length + 1 + value_len + 1));
+  memcpy(entry, v->name, v->length);
+  entry[v->length] = '=';
+  memcpy(entry + v->length + 1, value, value_len + 1);
+  return entry;
+}
+
 static char *env_entry(const variable *v, file *f) {
   if (v->recursive && v->origin != o_env && v->origin != o_env_override) {
     char *value = recursively_expand_for_file(const_cast<variable *>(v), f);
-    char *entry = xstrdup(concat(3, v->name, "=", value));
+    char *entry = name_equals(v, value);
     free(value);
     return entry;
   }
-  return xstrdup(concat(3, v->name, "=", v->value));
+  return name_equals(v, v->value);
 }
 
 // The records of a scope chain that a child's environment gets, keyed by
@@ -1032,12 +1041,34 @@ static void collect_exports(hash_table *table, const variable_set_list *set_list
   }
 }
 
+// The table of a child's exports is the same size for every job, and the
+// slots it fills give the order of the environment: one table serves job
+// after job, emptied as it is read, unless it grew (a later job must see
+// the order a table of the first size gives) or a nested call (an export
+// whose value runs $(shell)) finds it in use.
+namespace {
+struct export_table {
+  hash_table table{};
+  bool ready = false;
+  bool in_use = false;
+};
+export_table shared_exports;
+}  // namespace
+
 char **target_environment(file *f) {
   const variable_set_list *set_list =
       f != nullptr ? (f->variables ? f->variables : &global_setlist) : current_variable_set_list;
 
-  hash_table table;
-  hash_init(&table, global_set_size, variable_hash_1, variable_hash_2, variable_hash_cmp);
+  hash_table own;
+  const bool shared = !shared_exports.in_use;
+  hash_table &table = shared ? shared_exports.table : own;
+  if (!shared || !shared_exports.ready)
+    hash_init(&table, global_set_size, variable_hash_1, variable_hash_2, variable_hash_cmp);
+  const unsigned long first_size = table.ht_size;
+  if (shared) {
+    shared_exports.ready = true;
+    shared_exports.in_use = true;
+  }
   collect_exports(&table, set_list);
 
   // Children always see the next level, whatever the makefile says.
@@ -1048,16 +1079,26 @@ char **target_environment(file *f) {
   char **result_0 = result;
   auto **vp = reinterpret_cast<variable **>(table.ht_vec);
   auto **end = vp + table.ht_size;
-  for (; vp < end; ++vp)
+  for (; vp < end; ++vp) {
     if (!HASH_VACANT(*vp))
       *result++ = env_entry(*vp, f);
+    *vp = nullptr;
+  }
 
   char buf[100];
   snprintf(buf, sizeof buf, "%s=%u", "MAKELEVEL", makelevel + 1);
   *result++ = xstrdup(buf);
   *result = nullptr;
 
-  hash_free(&table, 0);
+  table.ht_fill = 0;
+  table.ht_empty_slots = table.ht_size;
+  if (!shared || table.ht_size != first_size) {
+    hash_free(&table, 0);
+    if (shared)
+      shared_exports.ready = false;
+  }
+  if (shared)
+    shared_exports.in_use = false;
   return result_0;
 }
 

@@ -228,6 +228,27 @@ all:
 ### run: make
 ### stdout
 hello 1
+### case: job after job gets the same environment, in the same order
+### file: Makefile
+export A = 1
+export B = $(shell env | grep -c '^V')
+export C := $@
+T := t1 t2 t3
+all: $(T) big
+$(T): ; @env | grep -v '^MAKEFLAGS=' > $@
+big: $(T)
+	@cmp t1 t2 && cmp t2 t3 && grep -c '^[ABC]=' t1 && grep '^B=' t1
+	@$(MAKE) -s -f grow.mk
+### file: grow.mk
+$(foreach i,$(shell seq 1 1000),$(eval export V$(i) = $(i)))
+all: g1 g2
+g1 g2: ; @env > $@
+	@if [ -f g1 ] && [ -f g2 ]; then cmp g1 g2 && grep -c '^V' g2; fi
+### run: make
+### stdout
+3
+B=0
+1000
 ### case: recursive invocation runs and reports its level
 ### file: Makefile
 all:
