@@ -1533,16 +1533,23 @@ void glob_name(seq_builder &out, const char *name, const char *prefix, int flags
 // Exported lexical tools
 
 char *find_char_unquote(char *string, int stop1, int stop2, int blank, int ignorevars) {
-  // One look-up per character of long lists of names.
-  bool stop[256] = {};
-  stop[0] = true;
-  stop[static_cast<unsigned char>(stop1)] = true;
-  if (stop2 != 0)
-    stop[static_cast<unsigned char>(stop2)] = true;
-  if (blank)
-    stop[static_cast<unsigned char>(' ')] = stop[static_cast<unsigned char>('\t')] = true;
-  if (ignorevars)
-    stop[static_cast<unsigned char>('$')] = true;
+  // One look-up per character of long lists of names; the table of the
+  // last stops asked for is kept, as calls come in long runs of the same.
+  static bool stop[256];
+  static long stops_of_table = -1;
+  const long stops = (stop1 & 0xff) | (stop2 & 0xff) << 8 | (blank ? 1L << 16 : 0) | (ignorevars ? 1L << 17 : 0);
+  if (stops != stops_of_table) {
+    memset(stop, 0, sizeof stop);
+    stop[0] = true;
+    stop[static_cast<unsigned char>(stop1)] = true;
+    if (stop2 != 0)
+      stop[static_cast<unsigned char>(stop2)] = true;
+    if (blank)
+      stop[static_cast<unsigned char>(' ')] = stop[static_cast<unsigned char>('\t')] = true;
+    if (ignorevars)
+      stop[static_cast<unsigned char>('$')] = true;
+    stops_of_table = stops;
+  }
   char *p = string;
   for (;;) {
     while (!stop[static_cast<unsigned char>(*p)])
