@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include <string_view>
+#include <vector>
 
 #include "dep.h"
 #include "filedef.h"
@@ -128,25 +129,48 @@ void fill_plus(const file *f, char *plus) {
   finish_words(plus, p);
 }
 
+// The links of a target by their names, for the duplicate check: a
+// strong hash of each name, taken once.
+struct links_by_name {
+  pointer_index index;
+  std::vector<uint64_t> hashes;  // of the links checked, in list order
+
+  static uint64_t name_hash(const dep *d) {
+    const char *name = dep_key(d);
+    return strong_hash(name, strlen(name));
+  }
+  static uint64_t rehash(const void *item) { return name_hash(static_cast<const dep *>(item)); }
+  // The first link of D's name, or null; *slot is where D would go.
+  dep *first(const dep *d, uint64_t hash, unsigned long *slot) {
+    const char *name = dep_key(d);
+    return static_cast<dep *>(index.find(
+        hash, [name](const void *item) { return strcmp(dep_key(item), name) == 0; }, slot));
+  }
+};
+
 // The first link of each name stands for all; a name given both as
 // order-only and as normal counts as normal.
-void merge_duplicates(hash_table *dep_hash, const file *f) {
+void merge_duplicates(links_by_name *links, const file *f) {
   for (dep *d = f->deps; d != nullptr; d = d->next) {
     if (d->need_2nd_expansion || d->extra) continue;
-    void **slot = hash_find_slot(dep_hash, d);
-    if (HASH_VACANT(*slot)) {
-      hash_insert_at(dep_hash, d, slot);
-    } else {
-      dep *first = static_cast<dep *>(*slot);
+    const uint64_t hash = links_by_name::name_hash(d);
+    links->hashes.push_back(hash);
+    unsigned long slot;
+    if (dep *first = links->first(d, hash, &slot)) {
       if (first->ignore_mtime != d->ignore_mtime) first->ignore_mtime = d->ignore_mtime = 0;
+    } else {
+      links->index.insert_at(slot, hash, d);
     }
   }
 }
 
-void fill_unique_lists(const file *f, hash_table *dep_hash, char *caret, char *qmark, char *bar) {
+void fill_unique_lists(const file *f, links_by_name *links, char *caret, char *qmark, char *bar) {
   char *cp = caret, *qp = qmark, *bp = bar;
+  size_t i = 0;
   for (dep *d = f->deps; d != nullptr; d = d->next) {
-    if (d->need_2nd_expansion || d->extra || hash_find_item(dep_hash, d) != d) continue;
+    if (d->need_2nd_expansion || d->extra) continue;
+    unsigned long slot;
+    if (links->first(d, links->hashes[i++], &slot) != d) continue;
     std::string_view word = member_or_name(dep_name(d));
     if (d->ignore_mtime) {
       bp = append_word(bp, word);
@@ -182,17 +206,18 @@ void set_file_variables(file *f) {
   fill_plus(f, plus);
   define_variable_for_file("+", 1, plus, o_automatic, 0, f);
 
-  // Sized by the links it will hold, not a fixed 1024 slots: this runs for
-  // every recipe, and most targets have a handful of prerequisites.
-  hash_table dep_hash;
-  hash_init(&dep_hash, nlinks, dep_hash_1, dep_hash_2, dep_hash_cmp);
-  merge_duplicates(&dep_hash, f);
+  // Sized by the links it will hold: this runs for every recipe, and most
+  // targets have a handful of prerequisites.
+  links_by_name links;
+  links.index.init(nlinks + nlinks / 4 + 2, links_by_name::rehash);
+  links.hashes.reserve(nlinks);
+  merge_duplicates(&links, f);
 
   char *caret = plus_value.reserve(total);
   char *qmark = qmark_value.reserve(total);
   char *bar = bar_value.reserve(total);
-  fill_unique_lists(f, &dep_hash, caret, qmark, bar);
-  hash_free(&dep_hash, 0);
+  fill_unique_lists(f, &links, caret, qmark, bar);
+  links.index.release();
 
   define_variable_for_file("^", 1, caret, o_automatic, 0, f);
   define_variable_for_file("?", 1, qmark, o_automatic, 0, f);

@@ -355,6 +355,12 @@ void pointer_index::init(unsigned long size, rehash_fn rehash) {
   rehash_ = rehash;
 }
 
+void pointer_index::release() {
+  free(slots_);
+  slots_ = nullptr;
+  size_ = fill_ = 0;
+}
+
 void pointer_index::insert_at(unsigned long slot, uint64_t hash, const void *item) {
   const auto address = reinterpret_cast<uintptr_t>(item);
   if ((address & ~address_mask) != 0)

@@ -72,6 +72,8 @@ class pointer_index {
   using rehash_fn = uint64_t (*)(const void *item);
   void init(unsigned long size, rehash_fn rehash);
   bool ready() const { return slots_ != nullptr; }
+  // Frees the slots; init makes the index usable again.
+  void release();
 
   // The item whose key has this hash and satisfies same(item), or null;
   // *slot is left where such an item would go.
