@@ -214,3 +214,17 @@ all: src/a.o src/b.o src/c.o
 ### run: make -r -p -q | grep '^# src .*impossibilities'
 ### stdout
 # src (device {{*}}, inode {{*}}): 5 files, 6 impossibilities.
+### status: 0
+
+# A name ending in a slash is matched whole, so names that end alike there
+# share nothing: each search looks at the directories its own name gives.
+### case: names ending in a slash are each searched
+### dir: src
+### file: Makefile
+all: src/x/ src/y/
+%:: %.cc ; @echo any-cc $@
+### run: make -r -p -n -k 2>/dev/null | grep "could not be stat'd" | sort
+### stdout
+# src/x: could not be stat'd.
+# src/y: could not be stat'd.
+### status: 0
