@@ -53,6 +53,9 @@ extern child *children;
 extern unsigned int job_slots_used;
 extern unsigned int jobserver_tokens;
 extern unsigned long job_counter;
+// Set once the first child (a recipe line or $(shell)) is started: from
+// then on the file system may have changed under any name.
+extern bool children_started;
 extern int job_fds[2];
 extern int job_rfd;
 

@@ -1,6 +1,7 @@
 // The update engine: passes over the goals, the decision whether each target
 // must be remade, modification times and the -lNAME library search.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -742,10 +743,64 @@ file_timestamp symlink_chain_mtime(const char *name, file_timestamp mtime) {
   return mtime;
 }
 
+// The directories of the names whose times are read, held open, so that a
+// stat walks one component of the name instead of all of them. Only until
+// the first child runs: a recipe or $(shell) may remove or replace a
+// directory, and names are then looked up from the start again.
+class directory_handles {
+ public:
+  // Stats NAME through its directory: 0 when found, ENOENT when the
+  // directory has no such entry, -1 when a plain stat must answer.
+  int stat_in_directory(const char *name, struct stat *st) {
+    const char *slash = strrchr(name, '/');
+    if (slash == nullptr || slash == name || slash[1] == '\0' || children_started)
+      return -1;
+    const int fd = handle(std::string_view(name, slash - name));
+    if (fd < 0)
+      return -1;
+    int e;
+    while ((e = fstatat(fd, slash + 1, st, 0)) < 0 && errno == EINTR) {
+    }
+    return e == 0 ? 0 : errno == ENOENT ? ENOENT : -1;
+  }
+
+ private:
+  struct entry {
+    std::string dir;
+    int fd = -1;
+    bool used = false;
+  };
+  static constexpr unsigned int slots = 8;
+  entry entries_[slots];
+  unsigned int next_ = 0;
+
+  int handle(std::string_view dir) {
+    for (const entry &e : entries_)
+      if (e.used && e.dir == dir)
+        return e.fd;
+    entry &e = entries_[next_++ % slots];
+    if (e.used && e.fd >= 0)
+      close(e.fd);
+    e.dir.assign(dir);
+    e.used = true;
+    do {
+      e.fd = open(e.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } while (e.fd < 0 && errno == EINTR);
+    return e.fd;
+  }
+};
+
+directory_handles mtime_directories;
+
 file_timestamp name_mtime(const char *name) {
   struct stat st;
-  int e;
-  while ((e = stat(name, &st)) < 0 && errno == EINTR) {
+  int e = mtime_directories.stat_in_directory(name, &st);
+  if (e == ENOENT) {
+    errno = ENOENT;
+    e = -1;
+  } else if (e != 0) {
+    while ((e = stat(name, &st)) < 0 && errno == EINTR) {
+    }
   }
   file_timestamp mtime;
   if (e == 0) {

@@ -415,3 +415,12 @@ dep: ; @echo dep
 ### run: make -o dep
 ### stdout
 make: `t' is up to date.
+
+### case: a directory a recipe replaces is looked up again for the names after it
+### file: d/a
+### file: Makefile
+all: d/a step d/b ; @echo done
+step: ; @rm -rf d && mkdir d && touch d/b
+### run: make
+### stdout
+done
