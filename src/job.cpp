@@ -1211,10 +1211,10 @@ void child_start::close_fd(int fd) {
   fd_actions[n_fd_actions++] = {fd_op::close, fd, -1};
 }
 
-bool children_started = false;
+unsigned long children_started = 0;
 
 pid_t start_child(const child_start &how) {
-  children_started = true;
+  ++children_started;
   std::vector<char *> shell_argv;
   const exec_plan plan = make_exec_plan(how.argv, how.envp, &shell_argv);
 

@@ -53,9 +53,9 @@ extern child *children;
 extern unsigned int job_slots_used;
 extern unsigned int jobserver_tokens;
 extern unsigned long job_counter;
-// Set once the first child (a recipe line or $(shell)) is started: from
-// then on the file system may have changed under any name.
-extern bool children_started;
+// Counts the children (recipe lines and $(shell)) started: each may
+// change the file system under any name.
+extern unsigned long children_started;
 extern int job_fds[2];
 extern int job_rfd;
 

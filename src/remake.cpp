@@ -744,17 +744,20 @@ file_timestamp symlink_chain_mtime(const char *name, file_timestamp mtime) {
 }
 
 // The directories of the names whose times are read, held open, so that a
-// stat walks one component of the name instead of all of them. Only until
-// the first child runs: a recipe or $(shell) may remove or replace a
-// directory, and names are then looked up from the start again.
+// stat walks one component of the name instead of all of them. A child (a
+// recipe or $(shell)) may remove or replace a directory: none is used
+// while a child runs, and those opened before a child started are opened
+// again.
 class directory_handles {
  public:
   // Stats NAME through its directory: 0 when found, ENOENT when the
   // directory has no such entry, -1 when a plain stat must answer.
   int stat_in_directory(const char *name, struct stat *st) {
     const char *slash = strrchr(name, '/');
-    if (slash == nullptr || slash == name || slash[1] == '\0' || children_started)
+    if (slash == nullptr || slash == name || slash[1] == '\0' || children != nullptr)
       return -1;
+    if (opened_after_ != children_started)
+      forget();
     const int fd = handle(std::string_view(name, slash - name));
     if (fd < 0)
       return -1;
@@ -773,6 +776,16 @@ class directory_handles {
   static constexpr unsigned int slots = 8;
   entry entries_[slots];
   unsigned int next_ = 0;
+  unsigned long opened_after_ = 0;  // children started before the handles
+
+  void forget() {
+    for (entry &e : entries_) {
+      if (e.used && e.fd >= 0)
+        close(e.fd);
+      e.used = false;
+    }
+    opened_after_ = children_started;
+  }
 
   int handle(std::string_view dir) {
     for (const entry &e : entries_)
