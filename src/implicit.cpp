@@ -850,14 +850,17 @@ bool watch_families(search_class &c) {
       w->families.push_back(f);
     return true;
   };
-  for (const class_step &st : c.steps) {
+  // In the order a search asks: the candidates' first prerequisites, then
+  // the nested searches of those that may chain (the directory cache
+  // enters each directory when first asked).
+  for (const class_step &st : c.steps)
     if (!watch(st.family))
       return false;
+  for (const class_step &st : c.steps)
     if (!st.terminal && !st.repeats)
       for (name_family *n : st.family->nested_families)
         if (!watch(n))
           return false;
-  }
   return true;
 }
 
