@@ -239,7 +239,9 @@ auto linked
 ### file: Makefile
 all: sub x y
 sub: ; +@$(MAKE) -s -f sub.mk $(SUB)
-x y: ; @sleep 0.3
+# x and y hold their tokens until the sub-make is interrupted, so that c
+# is never started, however slow the machine.
+x y: ; @sleep 1.5
 -include inc.mk
 inc.mk: ; @echo '# remade' > $@
 ### file: sub.mk
