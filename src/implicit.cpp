@@ -670,8 +670,9 @@ bool nested_search_fails(name_family &f) {
 // The names of one directory that end alike, D/ + S + E with E the part
 // of the base name from its last dot (or nothing), S not empty and no name
 // with a parenthesis, meet the same candidate rules in the same order when
-// every pattern-rule target they could match has no prefix, no slash and a
-// suffix no longer than E: then a top-level search that failed for one
+// every pattern-rule target they could match has a suffix no longer than
+// E and either no prefix and no slash, or a slash and a prefix within D
+// (see uniform_targets): then a top-level search that failed for one
 // member fails for every other member the same way, as long as the
 // families of the candidates' first prerequisites get no real member and
 // the nested searches those candidates led to keep failing. A later member
