@@ -239,16 +239,16 @@ auto linked
 ### file: Makefile
 all: sub x y
 sub: ; +@$(MAKE) -s -f sub.mk $(SUB)
-# x and y hold their tokens until the sub-make is interrupted, so that c
-# is never started, however slow the machine.
-x y: ; @sleep 1.5
+x y: ; @sleep 0.3
 -include inc.mk
 inc.mk: ; @echo '# remade' > $@
 ### file: sub.mk
 all: a b c
 a: ; @sleep 0.1; exit 1
 b c: ; @touch $@.started; sleep 0.3
-stop: d b c
+# c waits for d, so that it is never started before the interrupt,
+# whoever gets the free tokens first.
+stop: d b .WAIT c
 d: ; @n=0; while [ ! -e b.started ] && [ $$n -lt 100 ]; do sleep 0.05; n=$$((n+1)); done; kill -INT $$PPID; sleep 1
 ### run: for style in pipe fifo; do rm -f inc.mk; for sub in all stop; do rm -f *.started; make -s -k -j4 --jobserver-style=$style SUB=$sub 2>&1 | LC_ALL=C sort; done; done
 ### stdout
