@@ -901,6 +901,19 @@ bool replay_failure(const search &s, search_class &c) {
   return true;
 }
 
+// Makes STEPS the class's learned failure, unless a prerequisite of the
+// target could be a candidate or a family cannot be watched.
+bool adopt_steps(const search &s, search_class &c, std::vector<class_step> steps) {
+  c.steps = std::move(steps);
+  if (deps_in_steps(s.file, c) || !watch_families(c)) {
+    c.steps.clear();
+    c.watches.clear();
+    return false;
+  }
+  c.learned = true;
+  return true;
+}
+
 std::string template_key(const search &s) {
   const std::string_view base(s.filename + s.pathlen, s.namelen - s.pathlen);
   std::string key(name_end(base));
@@ -974,14 +987,7 @@ bool learn_from_template(const search &s, search_class &c) {
     }
     steps.push_back({&f, ts.suffixlen, ts.terminal, ts.repeats});
   }
-  c.steps = std::move(steps);
-  if (deps_in_steps(s.file, c) || !watch_families(c)) {
-    c.steps.clear();
-    c.watches.clear();
-    return false;
-  }
-  c.learned = true;
-  return true;
+  return adopt_steps(s, c, std::move(steps));
 }
 
 // Learns the class's failure from a search of a member that failed, given
@@ -1018,14 +1024,8 @@ void learn_failure(const search &s, search_class &c, const std::vector<tryrule> 
       return;
     steps.push_back({&f, suffixlen, r->terminal != 0, repeats});
   }
-  c.steps = std::move(steps);
-  if (deps_in_steps(s.file, c) || !watch_families(c)) {
-    c.steps.clear();
-    c.watches.clear();
-    return;
-  }
-  c.learned = true;
-  keep_template(s, c);
+  if (adopt_steps(s, c, std::move(steps)))
+    keep_template(s, c);
 }
 
 // A record that only lists a suffix in .SUFFIXES names no file to make
