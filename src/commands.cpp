@@ -10,6 +10,7 @@
 #include "filedef.h"
 #include "hash.h"
 #include "job.h"
+#include "prefetch.h"
 #include "variable.h"
 
 int handling_fatal_signal = 0;
@@ -359,6 +360,7 @@ void delete_target(file *f, const char *on_behalf_of) {
     error(NILF, _("*** [%s] Deleting file `%s'"), on_behalf_of, f->name);
   else
     error(NILF, _("*** Deleting file `%s'"), f->name);
+  prefetch_forget();
   if (unlink(f->name) < 0 && errno != ENOENT) perror_with_name("unlink: ", f->name);
 }
 

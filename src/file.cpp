@@ -10,6 +10,7 @@
 #include "dep.h"
 #include "filedef.h"
 #include "hash.h"
+#include "prefetch.h"
 #include "variable.h"
 
 hash_table files;
@@ -867,6 +868,7 @@ void remove_intermediates(int sig) {
 
     int status = 0;
     if (!just_print_flag) {
+      prefetch_forget();
       status = unlink(f->name);
       if (status < 0 && errno == ENOENT)
         continue;

@@ -19,6 +19,7 @@
 #include "hash.h"
 #include "job.h"
 #include "make.h"
+#include "prefetch.h"
 #include "variable.h"
 
 // ---------------------------------------------------------------------------
@@ -1193,6 +1194,7 @@ char *read_file_contents(char *o, const std::string &name) {
 // Writes the text and a newline unless it ends in one; without a text the
 // file is only created (or truncated, when not appending).
 void write_file_contents(const std::string &name, bool append, const char *text) {
+  prefetch_forget();
   file_ptr fp(fopen(name.c_str(), append ? "a" : "w"));
   if (fp == nullptr)
     file_failure("open", name);

@@ -1349,3 +1349,69 @@ int try_implicit_rule(struct file *file, unsigned int depth) {
   }
   return 0;
 }
+
+void guess_implicit_prerequisites(const char *name, std::vector<const char *> &out) {
+  if (strchr(name, '(') != nullptr)
+    return;
+  const size_t namelen = strlen(name);
+  if (namelen == 0)
+    return;
+  const char *lastslash = strrchr(name, '/');
+  if (lastslash != nullptr && lastslash[1] == '\0')
+    lastslash = nullptr;
+  const size_t pathlen = lastslash != nullptr ? lastslash - name + 1 : 0;
+
+  // The search's first candidate: the shortest stem, then the first in the
+  // list of rules, among the specific rules with prerequisites and a recipe.
+  const target_index &index = targets_by_suffix();
+  const target_ref *best = nullptr;
+  size_t best_stemlen = 0, best_at = 0, best_len = 0;
+  bool best_lastslash = false;
+  auto consider = [&](const target_ref &t) {
+    const struct rule *r = t.rule;
+    const unsigned int lens = r->lens[t.ti];
+    if (r->deps == nullptr || r->cmds == nullptr || lens > namelen)
+      return;
+    size_t at = t.prefixlen, stlen = namelen - lens + 1;
+    const bool check_lastslash = pathlen > 0 && !t.has_slash;
+    const char *base = name;
+    if (check_lastslash) {
+      if (pathlen > stlen)
+        return;
+      at += pathlen;
+      stlen -= pathlen;
+      base += pathlen;
+    }
+    if (memcmp(r->targets[t.ti], base, t.prefixlen) != 0 || memcmp(r->suffixes[t.ti], name + at + stlen, t.suffixlen) != 0)
+      return;
+    const size_t stemlen = stlen + (check_lastslash ? pathlen : 0);
+    if (best != nullptr && (stemlen > best_stemlen || (stemlen == best_stemlen && t.seq > best->seq)))
+      return;
+    best = &t;
+    best_stemlen = stemlen;
+    best_at = at;
+    best_len = stlen;
+    best_lastslash = check_lastslash;
+  };
+  for (const target_ref &t : index.by_last_byte[static_cast<unsigned char>(name[namelen - 1])])
+    consider(t);
+  for (const target_ref &t : index.no_suffix)
+    consider(t);
+  if (best == nullptr)
+    return;
+
+  std::string built;
+  for (const dep *rdep = best->rule->deps; rdep != nullptr; rdep = rdep->next) {
+    if (rdep->need_2nd_expansion)
+      continue;
+    const char *nm = dep_name(rdep);
+    const char *percent = strchr(nm, '%');
+    if (percent == nullptr) {
+      out.push_back(strcache_add(nm));
+      continue;
+    }
+    built.assign(name, best_lastslash ? pathlen : 0).append(nm, percent - nm);
+    built.append(name + best_at, best_len).append(percent + 1);
+    out.push_back(strcache_add(built.c_str()));
+  }
+}

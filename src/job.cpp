@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "dep.h"
 #include "filedef.h"
+#include "prefetch.h"
 #include "trace.h"
 #include "variable.h"
 
@@ -1215,6 +1216,7 @@ unsigned long children_started = 0;
 
 pid_t start_child(const child_start &how) {
   ++children_started;
+  prefetch_forget();
   std::vector<char *> shell_argv;
   const exec_plan plan = make_exec_plan(how.argv, how.envp, &shell_argv);
 

@@ -17,6 +17,7 @@
 #include "dep.h"
 #include "filedef.h"
 #include "job.h"
+#include "prefetch.h"
 #include "rule.h"
 #include "trace.h"
 #include "variable.h"
@@ -1178,7 +1179,10 @@ void determine_goals() {
 
 int run_goals() {
   DB(dbg_basic, (_("Updating goal targets....\n")));
-  switch (update_goal_chain(goals)) {
+  prefetch_mtimes(goals);
+  const int status = update_goal_chain(goals);
+  prefetch_stop();
+  switch (status) {
     case 1:
       return 1;
     case 2:

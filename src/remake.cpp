@@ -14,6 +14,7 @@
 #include "filedef.h"
 #include "hash.h"
 #include "job.h"
+#include "prefetch.h"
 #include "variable.h"
 
 unsigned int commands_started = 0;
@@ -671,6 +672,7 @@ int touch_error(const char *what, const struct file *file) {
 }
 
 int touch_file(struct file *file) {
+  prefetch_forget();
   if (!silent_flag) message(0, _("touch %s"), file->name);
   if (ar_name(file->name)) return ar_touch(file->name) != 0 ? 2 : 0;
 
@@ -807,7 +809,8 @@ directory_handles mtime_directories;
 
 file_timestamp name_mtime(const char *name) {
   struct stat st;
-  int e = mtime_directories.stat_in_directory(name, &st);
+  int e = prefetched_mtime(name, &st.st_mtim);
+  if (e < 0) e = mtime_directories.stat_in_directory(name, &st);
   if (e == ENOENT) {
     errno = ENOENT;
     e = -1;

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "dep.h"
 #include "filedef.h"
+#include "prefetch.h"
 
 int trace_flag = 0;
 stringlist *compile_commands_files = nullptr;
@@ -180,6 +181,7 @@ std::string directory_of(const std::string &path) {
 }  // namespace
 
 bool replace_file(const std::string &path, const std::string &text) {
+  prefetch_forget();
   std::string tmp = path + ".tmp." + std::to_string(long(getpid()));
   fd_guard out{open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
   if (out.fd < 0) {

@@ -424,3 +424,57 @@ step: ; @rm -rf d && mkdir d && touch d/b
 ### run: make
 ### stdout
 done
+
+### case: in a graph of hundreds of files, a file a recipe creates or removes is seen as it then is
+### file: Makefile
+N := $(shell seq 1 600)
+T := $(N:%=t%)
+$(shell touch $T c)
+all: $T a b c ; @echo done
+a: ; @touch b; rm -f c
+b: ; @echo making b
+c: ; @echo making c
+$T: ;
+### run: make
+### stdout
+making c
+done
+
+### case: in a graph of hundreds of files, the same under -j
+### file: Makefile
+N := $(shell seq 1 600)
+T := $(N:%=t%)
+$(shell touch $T c)
+all: $T a .WAIT b c ; @echo done
+a: ; @touch b; rm -f c
+b: ; @echo making b
+c: ; @echo making c
+$T: ;
+### run: make -j4
+### stdout
+making c
+done
+
+### case: in a graph of hundreds of files, a file $(file) writes is seen as it then is
+### file: Makefile
+N := $(shell seq 1 600)
+T := $(N:%=t%)
+$(shell touch $T)
+all: $T a b ; @echo done
+a: ; $(file >b)
+b: ; @echo making b
+$T: ;
+### run: make
+### stdout
+done
+
+### case: in a graph of hundreds of objects, only the one whose source is newer is remade
+### file: Makefile
+N := $(shell seq 1 700)
+$(shell mkdir -p src obj && touch -d 2000-01-01 $(N:%=src/f%.c) && touch -d 2000-01-02 $(N:%=obj/f%.o) && touch -d 2000-01-03 src/f300.c src/f650.c)
+all: $(N:%=obj/f%.o)
+obj/%.o: src/%.c ; @echo $@
+### run: make
+### stdout
+obj/f300.o
+obj/f650.o
