@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -159,6 +160,13 @@ unsigned int usable_processors() {
   return unsigned(CPU_COUNT(&set));
 }
 
+// Threads count as processes against the user's limit: under a tight
+// one they could make a recipe's start fail.
+bool room_for_threads() {
+  struct rlimit limit;
+  return getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 4096;
+}
+
 // Starts the threads of the current generation at the walk's cursor.
 void start_reading(prefetch_state &s) {
   s.next.store(s.cursor / chunk * chunk, std::memory_order_relaxed);
@@ -223,7 +231,7 @@ void collect_names(prefetch_state &s, const dep *goals) {
 void prefetch_mtimes(const dep *goals) {
   if (state != nullptr) return;
   unsigned int processors = usable_processors();
-  if (processors < 2) return;
+  if (processors < 2 || !room_for_threads()) return;
   auto *s = new prefetch_state;
   const size_t count = file_record_names().size();
   if (count < min_names) {
