@@ -1,7 +1,8 @@
 #!/bin/bash
 # Generates the makefile shapes whose cost must stay linear in their size and
-# reports the wall time and peak memory of one run of each, with and without
-# -r, so that a size and ten times that size can be compared.
+# reports the wall time, peak memory and processor cycles of one run of
+# each, with and without -r, so that a size and ten times that size can be
+# compared.
 #
 #   bench/shapes.sh PROG [SIZE...]     default sizes: 1000 10000
 #
@@ -72,13 +73,20 @@ generate() {
   esac
 }
 
-# Prints "seconds peak-KB" of one run of the program in the current directory.
+# Prints "seconds peak-KB cycles" of one run of the program in the current
+# directory; the processor cycles (user and kernel, by perf when there is
+# one, else "-") vary far less than the wall time on a shared machine.
 measure() {
   /usr/bin/time -f '%e %M' -o .time "$prog" "$@" >/dev/null 2>&1 || true
-  cat .time
+  local cycles=-
+  if command -v perf >/dev/null &&
+    perf stat -x, -e cycles -o .perf "$prog" "$@" >/dev/null 2>&1; then
+    cycles=$(awk -F, '$3 ~ /^cycles/ { printf "%.2f", $1 / 1e9 }' .perf)
+  fi
+  echo "$(cat .time) ${cycles:--}"
 }
 
-printf '%-9s %8s %10s %9s %10s %9s\n' shape size "time" "peak KB" "time -r" "peak -r"
+printf '%-9s %8s %10s %9s %8s %10s %9s %8s\n' shape size "time" "peak KB" "Gcycles" "time -r" "peak -r" "Gcyc -r"
 for shape in $shapes; do
   for n in ${sizes[@]}; do
     dir=$work/$shape-$n
@@ -86,8 +94,8 @@ for shape in $shapes; do
     mkdir -p "$dir"
     cd "$dir"
     generate "$shape" "$n"
-    read -r t m < <(measure -n all)
-    read -r tr mr < <(measure -r -n all)
-    printf '%-9s %8s %10s %9s %10s %9s\n' "$shape" "$n" "$t" "$m" "$tr" "$mr"
+    read -r t m c < <(measure -n all)
+    read -r tr mr cr < <(measure -r -n all)
+    printf '%-9s %8s %10s %9s %8s %10s %9s %8s\n' "$shape" "$n" "$t" "$m" "$c" "$tr" "$mr" "$cr"
   done
 done
