@@ -4,6 +4,7 @@
 #include "make.h"
 #include "commands.h"
 #include "dep.h"
+#include "prefetch.h"
 
 #include <fcntl.h>
 
@@ -581,6 +582,9 @@ void write_directory_line(int entering) {
 // An unlinked temporary file in append mode: the job and our messages
 // write at its end, and emptying it starts it afresh.
 int open_capture_file() {
+  // The directory of temporary files changes, and it may be one the walk
+  // looks at.
+  prefetch_forget();
   std::string name = temporary_template("YmoXXXXXX");
   int fd = mkostemp(name.data(), O_APPEND | O_CLOEXEC);
   if (fd >= 0)

@@ -478,3 +478,19 @@ obj/%.o: src/%.c ; @echo $@
 ### stdout
 obj/f300.o
 obj/f650.o
+
+### case: in a graph of hundreds of files, a directory the output of jobs is kept in is seen as it then is
+### file: Makefile
+all: ; +@$(MAKE) -s -f sub.mk
+### file: sub.mk
+N := $(shell seq 1 600)
+$(shell touch $(N:%=t%) $(N:%=u%); touch -d '-20 sec' tmp)
+all: $(N:%=t%) a X $(N:%=u%) ; @echo done
+a: ; :
+X: tmp ; @echo remaking X
+### dir: tmp
+### file: X mtime=-10
+### run: TMPDIR=$PWD/tmp make -j2 -O
+### stdout
+remaking X
+done
