@@ -73,6 +73,14 @@ struct prefetch_state {
   mapped_vector<uint32_t> table;
   size_t mask = 0;
   unsigned int threads = 0;
+  // What standard output and error go to (a file, a named pipe, a
+  // terminal): this program writes them (a message, a command under -n)
+  // with no child started, so that their times are the walk's own to read.
+  struct output_file {
+    dev_t dev;
+    ino_t ino;
+  } outputs[2] = {};
+  unsigned int noutputs = 0;
 
   // Shared with the threads.
   std::atomic<unsigned int> gen{1};  // answers of other generations are dropped
@@ -123,10 +131,12 @@ struct prefetch_state {
 
 prefetch_state *state;
 
-uint64_t read_answer(const char *name) {
+uint64_t read_answer(const prefetch_state &s, const char *name) {
   struct stat st;
   if (stat(name, &st) != 0)
     return errno == ENOENT || errno == ENOTDIR ? answer_absent : answer_unknown;
+  for (unsigned int k = 0; k < s.noutputs; ++k)
+    if (st.st_ino == s.outputs[k].ino && st.st_dev == s.outputs[k].dev) return answer_unknown;
   if (st.st_mtim.tv_sec < 0 || st.st_mtim.tv_sec >= max_seconds) return answer_unknown;
   return uint64_t(st.st_mtim.tv_sec) << 30 | uint64_t(st.st_mtim.tv_nsec);
 }
@@ -145,7 +155,7 @@ void *read_times(void *arg) {
     const size_t last = first + chunk < n ? first + chunk : n;
     for (size_t i = first; i < last; ++i) {
       if (s.gen.load(std::memory_order_relaxed) != gen) goto done;
-      s.answers[i] = read_answer(s.names[i]);
+      s.answers[i] = read_answer(s, s.names[i]);
       c.done.store(unsigned(i - first + 1), std::memory_order_release);
     }
   }
@@ -250,6 +260,10 @@ void prefetch_mtimes(const dep *goals) {
   s->answers.resize(s->names.size());
   s->chunks = std::make_unique<chunk_progress[]>((s->names.size() + chunk - 1) / chunk);
   s->threads = processors - 1 < max_threads ? processors - 1 : max_threads;
+  for (int fd = 1; fd <= 2; ++fd) {
+    struct stat st;
+    if (fstat(fd, &st) == 0) s->outputs[s->noutputs++] = {st.st_dev, st.st_ino};
+  }
   state = s;  // never freed: a thread may still read it as the program ends
   start_reading(*s);
 }

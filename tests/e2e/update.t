@@ -479,6 +479,21 @@ obj/%.o: src/%.c ; @echo $@
 obj/f300.o
 obj/f650.o
 
+### case: in a graph of hundreds of files, a file this program's own messages go to is seen as it then is
+### file: Makefile
+N := $(shell seq 1 600)
+$(shell touch $(N:%=t%) $(N:%=u%))
+a: $(N:%=t%)
+Y: out.txt ; @echo remaking Y
+b: $(N:%=u%)
+### file: out.txt mtime=-20
+### file: Y mtime=-10
+### run: make a Y b >>out.txt; cat out.txt
+### stdout
+make: Nothing to be done for `a'.
+remaking Y
+make: Nothing to be done for `b'.
+
 ### case: in a graph of hundreds of files, a directory the output of jobs is kept in is seen as it then is
 ### file: Makefile
 all: ; +@$(MAKE) -s -f sub.mk
