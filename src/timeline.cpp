@@ -14,6 +14,7 @@
 
 #include "filedef.h"
 #include "job.h"
+#include "prefetch.h"
 #include "trace.h"
 
 namespace {
@@ -39,6 +40,8 @@ struct job_span {
 // Appends LINE to the journal at PATH under its lock; one write, so that
 // even without the lock lines would not mix.
 void append_line(const char *path, const std::string &line) {
+  // A job that ran no child (-n, a null command) writes here too.
+  prefetch_forget();
   int fd = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return;  // the owner has already finished, or never began
   lock_exclusively(fd);

@@ -509,3 +509,16 @@ X: tmp ; @echo remaking X
 ### stdout
 remaking X
 done
+
+### case: in a graph of hundreds of files, the journal of the build trace is seen as the jobs left it
+### file: Makefile
+N := $(shell seq 1 600)
+$(shell touch $(N:%=t%) $(N:%=u%); touch -d '-20 sec' trace.json)
+all: $(N:%=t%) a Y $(N:%=u%) ; @echo done
+a: ; :
+Y: trace.json ; @echo remaking Y
+### file: Y mtime=-10
+### run: make -s --build-trace=trace.json
+### stdout
+remaking Y
+done
