@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "dep.h"
 #include "filedef.h"
+#include "prefetch.h"
 #include "rule.h"
 #include "variable.h"
 
@@ -1350,68 +1351,36 @@ int try_implicit_rule(struct file *file, unsigned int depth) {
   return 0;
 }
 
-void guess_implicit_prerequisites(const char *name, std::vector<const char *> &out) {
-  if (strchr(name, '(') != nullptr)
-    return;
-  const size_t namelen = strlen(name);
-  if (namelen == 0)
-    return;
-  const char *lastslash = strrchr(name, '/');
-  if (lastslash != nullptr && lastslash[1] == '\0')
-    lastslash = nullptr;
-  const size_t pathlen = lastslash != nullptr ? lastslash - name + 1 : 0;
-
-  // The search's first candidate: the shortest stem, then the first in the
-  // list of rules, among the specific rules with prerequisites and a recipe.
-  const target_index &index = targets_by_suffix();
-  const target_ref *best = nullptr;
-  size_t best_stemlen = 0, best_at = 0, best_len = 0;
-  bool best_lastslash = false;
-  auto consider = [&](const target_ref &t) {
-    const struct rule *r = t.rule;
-    const unsigned int lens = r->lens[t.ti];
-    if (r->deps == nullptr || r->cmds == nullptr || lens > namelen)
-      return;
-    size_t at = t.prefixlen, stlen = namelen - lens + 1;
-    const bool check_lastslash = pathlen > 0 && !t.has_slash;
-    const char *base = name;
-    if (check_lastslash) {
-      if (pathlen > stlen)
-        return;
-      at += pathlen;
-      stlen -= pathlen;
-      base += pathlen;
-    }
-    if (memcmp(r->targets[t.ti], base, t.prefixlen) != 0 || memcmp(r->suffixes[t.ti], name + at + stlen, t.suffixlen) != 0)
-      return;
-    const size_t stemlen = stlen + (check_lastslash ? pathlen : 0);
-    if (best != nullptr && (stemlen > best_stemlen || (stemlen == best_stemlen && t.seq > best->seq)))
-      return;
-    best = &t;
-    best_stemlen = stemlen;
-    best_at = at;
-    best_len = stlen;
-    best_lastslash = check_lastslash;
-  };
-  for (const target_ref &t : index.by_last_byte[static_cast<unsigned char>(name[namelen - 1])])
-    consider(t);
-  for (const target_ref &t : index.no_suffix)
-    consider(t);
-  if (best == nullptr)
-    return;
-
-  std::string built;
-  for (const dep *rdep = best->rule->deps; rdep != nullptr; rdep = rdep->next) {
-    if (rdep->need_2nd_expansion)
+std::vector<guess_target> implicit_guess_targets() {
+  std::vector<guess_target> out;
+  for (const struct rule *r = pattern_rules; r != nullptr; r = r->next) {
+    // Rules without a recipe are never candidates; a non-terminal rule
+    // with a match-anything target is dropped once a specific one matched.
+    if (r->cmds == nullptr)
       continue;
-    const char *nm = dep_name(rdep);
-    const char *percent = strchr(nm, '%');
-    if (percent == nullptr) {
-      out.push_back(strcache_add(nm));
+    bool match_anything = false;
+    for (unsigned int ti = 0; ti < r->num; ++ti)
+      match_anything = match_anything || r->lens[ti] == 1;
+    if (match_anything && !r->terminal)
       continue;
+    const dep *first = r->deps;
+    const char *nm = first != nullptr && !first->need_2nd_expansion ? dep_name(first) : nullptr;
+    const char *percent = nm != nullptr ? strchr(nm, '%') : nullptr;
+    for (unsigned int ti = 0; ti < r->num; ++ti) {
+      if (r->lens[ti] == 1)
+        continue;
+      const char *target = r->targets[ti];
+      const char *suffix = r->suffixes[ti];
+      guess_target &g = out.emplace_back();
+      g.prefix.assign(target, suffix - target - 1);
+      g.suffix = suffix;
+      g.has_slash = strchr(target, '/') != nullptr;
+      if (percent != nullptr) {
+        g.has_guess = true;
+        g.dep_prefix.assign(nm, percent - nm);
+        g.dep_suffix = percent + 1;
+      }
     }
-    built.assign(name, best_lastslash ? pathlen : 0).append(nm, percent - nm);
-    built.append(name + best_at, best_len).append(percent + 1);
-    out.push_back(strcache_add(built.c_str()));
   }
+  return out;
 }

@@ -335,10 +335,6 @@ void print_rule_data_base();
 
 // ==== module: implicit
 int try_implicit_rule(file *f, unsigned int depth);
-// The prerequisites (interned) of the candidate an implicit search for NAME
-// would try first, for reading their times early: a guess, which the
-// search itself may not confirm.
-void guess_implicit_prerequisites(const char *name, std::vector<const char *> &out);
 
 // ==== module: default
 void set_default_suffixes();

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <climits>
+#include <cstring>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -65,9 +67,18 @@ struct chunk_progress {
   std::atomic<unsigned int> done{0};
 };
 
+constexpr uint16_t no_guess = 0;
+constexpr uint16_t to_guess = 0xffff;
+
 struct prefetch_state {
   mapped_vector<const char *> names;  // in the walk's order
   mapped_vector<uint64_t> answers;
+  // For each name: to_guess (from the walk: a record that may get its
+  // recipe from an implicit search), then (from a thread) 1 + the index in
+  // `targets' of the first candidate, or no_guess; and that guess's answer.
+  mapped_vector<uint16_t> guess_of;
+  mapped_vector<uint64_t> guess_answers;
+  std::vector<guess_target> targets;
   std::unique_ptr<chunk_progress[]> chunks;
   // Open addressing on the names' addresses: index + 1, 0 for empty.
   mapped_vector<uint32_t> table;
@@ -89,6 +100,7 @@ struct prefetch_state {
 
   // The walk's own.
   size_t cursor = 0;  // one past the furthest name asked for
+  long last_asked = -1;  // the record whose guess the next question may be
   bool reading = false;  // threads of the current generation were started
   unsigned int quiet = 0;
   bool stopped = false;
@@ -111,25 +123,89 @@ struct prefetch_state {
     }
   }
 
-  // The index of NAME, entering it when ENTER; -1 when absent (or when
-  // entered anew, if ENTER).
-  long find(const char *name, bool enter) {
+  // The index of NAME, or -1.
+  long find(const char *name) const {
     for (size_t s = slot_of(name);; s = (s + 1) & mask) {
-      uint32_t i = table[s];
-      if (i == 0) {
-        if (enter) {
-          names.push_back(name);
-          table[s] = uint32_t(names.size());
-          if (5 * names.size() > 4 * table.size()) grow();
-        }
-        return -1;
-      }
+      const uint32_t i = table[s];
+      if (i == 0) return -1;
       if (names[i - 1] == name) return long(i - 1);
     }
+  }
+
+  // Enters NAME unless it is there; whether it was new.
+  bool enter(const char *name) {
+    size_t s = slot_of(name);
+    for (; table[s] != 0; s = (s + 1) & mask)
+      if (names[table[s] - 1] == name) return false;
+    names.push_back(name);
+    table[s] = uint32_t(names.size());
+    if (5 * names.size() > 4 * table.size()) grow();
+    return true;
   }
 };
 
 prefetch_state *state;
+
+// Where a target matches a name: the stem's offset and length, and
+// whether the name's directory part was set aside for the match.
+struct target_match {
+  size_t at = 0, len = 0;
+  bool lastslash = false;
+};
+
+size_t directory_length(const char *name) {
+  const char *slash = strrchr(name, '/');
+  return slash == nullptr || slash[1] == '\0' ? 0 : size_t(slash - name + 1);
+}
+
+bool match_target(const guess_target &t, const char *name, size_t namelen, size_t dirlen, target_match *m) {
+  const size_t fixed = t.prefix.size() + t.suffix.size();
+  if (fixed >= namelen || (!t.suffix.empty() && t.suffix.back() != name[namelen - 1])) return false;
+  size_t at = t.prefix.size(), len = namelen - fixed;
+  const bool lastslash = dirlen > 0 && !t.has_slash;
+  if (lastslash) {
+    if (dirlen > len) return false;
+    at += dirlen;
+    len -= dirlen;
+  }
+  if (memcmp(t.prefix.data(), name + at - t.prefix.size(), t.prefix.size()) != 0 ||
+      memcmp(t.suffix.data(), name + at + len, t.suffix.size()) != 0)
+    return false;
+  *m = {at, len, lastslash};
+  return true;
+}
+
+// The implicit search's first candidate for NAME: the shortest stem, then
+// the first in the order of the rules. Returns its index, or -1.
+long first_candidate(const std::vector<guess_target> &targets, const char *name, target_match *best) {
+  const size_t namelen = strlen(name), dirlen = directory_length(name);
+  long found = -1;
+  size_t best_stem = 0;
+  for (size_t k = 0; k < targets.size(); ++k) {
+    target_match m;
+    if (!match_target(targets[k], name, namelen, dirlen, &m)) continue;
+    const size_t stem = m.len + (m.lastslash ? dirlen : 0);
+    if (found >= 0 && stem >= best_stem) continue;
+    found = long(k);
+    best_stem = stem;
+    *best = m;
+  }
+  return found;
+}
+
+// Writes into BUF the name of T's first prerequisite for NAME (matched as
+// M); false when it does not fit.
+bool compose_guess(const guess_target &t, const char *name, const target_match &m, char *buf, size_t size) {
+  const size_t dirlen = m.lastslash ? directory_length(name) : 0;
+  if (dirlen + t.dep_prefix.size() + m.len + t.dep_suffix.size() >= size) return false;
+  char *p = buf;
+  p = static_cast<char *>(mempcpy(p, name, dirlen));
+  p = static_cast<char *>(mempcpy(p, t.dep_prefix.data(), t.dep_prefix.size()));
+  p = static_cast<char *>(mempcpy(p, name + m.at, m.len));
+  p = static_cast<char *>(mempcpy(p, t.dep_suffix.data(), t.dep_suffix.size()));
+  *p = '\0';
+  return true;
+}
 
 uint64_t read_answer(const prefetch_state &s, const char *name) {
   struct stat st;
@@ -139,6 +215,18 @@ uint64_t read_answer(const prefetch_state &s, const char *name) {
     if (st.st_ino == s.outputs[k].ino && st.st_dev == s.outputs[k].dev) return answer_unknown;
   if (st.st_mtim.tv_sec < 0 || st.st_mtim.tv_sec >= max_seconds) return answer_unknown;
   return uint64_t(st.st_mtim.tv_sec) << 30 | uint64_t(st.st_mtim.tv_nsec);
+}
+
+void guess(prefetch_state &s, size_t i) {
+  char buf[PATH_MAX];
+  target_match m;
+  const long k = first_candidate(s.targets, s.names[i], &m);
+  if (k < 0 || !s.targets[k].has_guess || !compose_guess(s.targets[k], s.names[i], m, buf, sizeof buf)) {
+    s.guess_of[i] = no_guess;
+    return;
+  }
+  s.guess_answers[i] = read_answer(s, buf);
+  s.guess_of[i] = uint16_t(k + 1);
 }
 
 // ARG: the generation the thread answers for.
@@ -156,6 +244,7 @@ void *read_times(void *arg) {
     for (size_t i = first; i < last; ++i) {
       if (s.gen.load(std::memory_order_relaxed) != gen) goto done;
       s.answers[i] = read_answer(s, s.names[i]);
+      if (s.guess_of[i] != no_guess) guess(s, i);
       c.done.store(unsigned(i - first + 1), std::memory_order_release);
     }
   }
@@ -208,17 +297,12 @@ void collect_names(prefetch_state &s, const dep *goals) {
   std::vector<const dep *> stack;
   // Every record's name is entered, phony ones too, so that each is
   // visited once; the walk never asks for those.
-  std::vector<const char *> guessed;
   auto visit = [&](file *f) {
     check_renamed(f);
-    if (s.find(f->name, true) >= 0) return;
-    // The walk's implicit search will most likely pick the first
-    // candidate, and then ask for its prerequisites' times.
-    if (f->cmds == nullptr && !f->phony && !f->tried_implicit && f->double_colon == nullptr) {
-      guessed.clear();
-      guess_implicit_prerequisites(f->name, guessed);
-      for (const char *name : guessed) s.find(name, true);
-    }
+    if (!s.enter(f->name)) return;
+    const bool searched = f->cmds == nullptr && !f->phony && !f->tried_implicit && f->double_colon == nullptr &&
+                          !ar_name(f->name);
+    s.guess_of.push_back(searched ? to_guess : no_guess);
     for (file *g = f->double_colon ? f->double_colon : f; g != nullptr;
          g = g->double_colon != nullptr ? g->prev : nullptr)
       if (g->deps != nullptr) stack.push_back(g->deps);
@@ -236,6 +320,36 @@ void collect_names(prefetch_state &s, const dep *goals) {
   }
 }
 
+// Whether the threads of the current generation answered for name I.
+bool answered(const prefetch_state &s, size_t i) {
+  const chunk_progress &c = s.chunks[i / chunk];
+  return s.reading && c.gen.load(std::memory_order_acquire) == s.gen.load(std::memory_order_relaxed) &&
+         c.done.load(std::memory_order_acquire) > i % chunk;
+}
+
+// 0 with *WHEN set, ENOENT, or -1 for an answer the walk's stat must give.
+int decode(uint64_t a, struct timespec *when) {
+  if (a == answer_absent) return ENOENT;
+  if (a == answer_unknown) return -1;
+  when->tv_sec = time_t(a >> 30);
+  when->tv_nsec = long(a & 0x3fffffff);
+  return 0;
+}
+
+// The answer for NAME when it is what the threads guessed record R would
+// ask for next.
+int guessed_mtime(const prefetch_state &s, size_t r, const char *name, struct timespec *when) {
+  if (!answered(s, r)) return -1;
+  const uint16_t k = s.guess_of[r];
+  if (k == no_guess || k == to_guess) return -1;
+  char buf[PATH_MAX];
+  target_match m;
+  if (!match_target(s.targets[k - 1], s.names[r], strlen(s.names[r]), directory_length(s.names[r]), &m) ||
+      !compose_guess(s.targets[k - 1], s.names[r], m, buf, sizeof buf) || strcmp(buf, name) != 0)
+    return -1;
+  return decode(s.guess_answers[r], when);
+}
+
 }  // namespace
 
 void prefetch_mtimes(const dep *goals) {
@@ -251,13 +365,17 @@ void prefetch_mtimes(const dep *goals) {
   size_t size = 1024;
   while (size < 2 * count) size <<= 1;
   s->size_table(size);
-  s->names.reserve(2 * count);  // a record and a guessed prerequisite
+  s->names.reserve(count);
+  s->guess_of.reserve(count);
+  s->targets = implicit_guess_targets();
+  if (s->targets.size() >= to_guess) s->targets.clear();
   collect_names(*s, goals);
   if (s->names.size() < min_names) {
     delete s;
     return;
   }
   s->answers.resize(s->names.size());
+  s->guess_answers.resize(s->names.size());
   s->chunks = std::make_unique<chunk_progress[]>((s->names.size() + chunk - 1) / chunk);
   s->threads = processors - 1 < max_threads ? processors - 1 : max_threads;
   for (int fd = 1; fd <= 2; ++fd) {
@@ -271,8 +389,13 @@ void prefetch_mtimes(const dep *goals) {
 int prefetched_mtime(const char *name, struct timespec *when) {
   prefetch_state *s = state;
   if (s == nullptr || s->stopped) return -1;
-  long i = s->find(name, false);
-  if (i < 0) return -1;
+  const long i = s->find(name);
+  if (i < 0) {
+    const long r = s->last_asked;
+    s->last_asked = -1;
+    return r >= 0 ? guessed_mtime(*s, size_t(r), name, when) : -1;
+  }
+  s->last_asked = i;
   if (size_t(i) >= s->cursor) s->cursor = size_t(i) + 1;
   // The walk has got to the last names: what the answers hold is given
   // back before the targets at the top (whose recipes may well run) take
@@ -281,16 +404,9 @@ int prefetched_mtime(const char *name, struct timespec *when) {
     prefetch_stop();
     return -1;
   }
-  const chunk_progress &c = s->chunks[size_t(i) / chunk];
-  if (s->reading && c.gen.load(std::memory_order_acquire) == s->gen.load(std::memory_order_relaxed) &&
-      c.done.load(std::memory_order_acquire) > size_t(i) % chunk) {
-    const uint64_t a = s->answers[i];
-    if (a == answer_absent) return ENOENT;
-    if (a != answer_unknown) {
-      when->tv_sec = time_t(a >> 30);
-      when->tv_nsec = long(a & 0x3fffffff);
-      return 0;
-    }
+  if (answered(*s, size_t(i))) {
+    const int e = decode(s->answers[i], when);
+    if (e >= 0) return e;
   }
   // Start again after a stretch with no child, once the last generation's
   // threads have all gone.
@@ -320,5 +436,7 @@ void prefetch_stop() {
   decltype(s->names)().swap(s->names);
   decltype(s->table)().swap(s->table);
   decltype(s->answers)().swap(s->answers);
+  decltype(s->guess_answers)().swap(s->guess_answers);
+  decltype(s->guess_of)().swap(s->guess_of);
   s->chunks.reset();
 }
