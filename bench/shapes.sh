@@ -1,7 +1,7 @@
 #!/bin/bash
 # Generates the makefile shapes whose cost must stay linear in their size and
-# reports the wall time, peak memory and processor cycles of one run of
-# each, with and without -r, so that a size and ten times that size can be
+# reports the wall time, processor time (user and system), peak memory and
+# processor cycles of one run of each, with and without -r, so that a size and ten times that size can be
 # compared.
 #
 #   bench/shapes.sh PROG [SIZE...]     default sizes: 1000 10000
@@ -73,20 +73,22 @@ generate() {
   esac
 }
 
-# Prints "seconds peak-KB cycles" of one run of the program in the current
-# directory; the processor cycles (user and kernel, by perf when there is
-# one, else "-") vary far less than the wall time on a shared machine.
+# Prints "seconds processor-seconds peak-KB cycles" of one run of the
+# program in the current directory; the processor time and cycles (user and
+# kernel; cycles by perf where the machine counts them, else "-") vary far
+# less than the wall time on a shared machine.
 measure() {
-  /usr/bin/time -f '%e %M' -o .time "$prog" "$@" >/dev/null 2>&1 || true
+  /usr/bin/time -f '%e %U %S %M' -o .time "$prog" "$@" >/dev/null 2>&1 || true
   local cycles=-
   if command -v perf >/dev/null &&
     perf stat -x, -e cycles -o .perf "$prog" "$@" >/dev/null 2>&1; then
-    cycles=$(awk -F, '$3 ~ /^cycles/ { printf "%.2f", $1 / 1e9 }' .perf)
+    cycles=$(awk -F, '$3 ~ /^cycles/ && $1 ~ /^[0-9]/ { printf "%.2f", $1 / 1e9 }' .perf)
   fi
-  echo "$(cat .time) ${cycles:--}"
+  awk -v c="${cycles:--}" '{ printf "%s %.2f %s %s\n", $1, $2 + $3, $4, c }' .time
 }
 
-printf '%-9s %8s %10s %9s %8s %10s %9s %8s\n' shape size "time" "peak KB" "Gcycles" "time -r" "peak -r" "Gcyc -r"
+printf '%-9s %7s %7s %7s %9s %7s %7s %7s %9s %7s\n' shape size "time" "cpu" "peak KB" "Gcyc" \
+  "time -r" "cpu -r" "peak -r" "Gcyc -r"
 for shape in $shapes; do
   for n in ${sizes[@]}; do
     dir=$work/$shape-$n
@@ -94,8 +96,8 @@ for shape in $shapes; do
     mkdir -p "$dir"
     cd "$dir"
     generate "$shape" "$n"
-    read -r t m c < <(measure -n all)
-    read -r tr mr cr < <(measure -r -n all)
-    printf '%-9s %8s %10s %9s %8s %10s %9s %8s\n' "$shape" "$n" "$t" "$m" "$c" "$tr" "$mr" "$cr"
+    read -r t u m c < <(measure -n all)
+    read -r tr ur mr cr < <(measure -r -n all)
+    printf '%-9s %7s %7s %7s %9s %7s %7s %7s %9s %7s\n' "$shape" "$n" "$t" "$u" "$m" "$c" "$tr" "$ur" "$mr" "$cr"
   done
 done
