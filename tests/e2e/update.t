@@ -522,3 +522,14 @@ Y: trace.json ; @echo remaking Y
 ### stdout
 remaking Y
 done
+
+### case: in a graph of hundreds of objects made by a later rule, the first rule's missing source does not stand for the source found
+### file: Makefile
+N := $(shell seq 1 700)
+$(shell mkdir -p src obj && touch -d 2000-01-01 $(N:%=src/f%.s) && touch -d 2000-01-02 $(N:%=obj/f%.o) && touch -d 2000-01-03 src/f300.s)
+all: $(N:%=obj/f%.o)
+obj/%.o: src/%.c ; @echo cc $@
+obj/%.o: src/%.s ; @echo as $@
+### run: make
+### stdout
+as obj/f300.o
